@@ -1,0 +1,14 @@
+// The pop-ups the viewer and the lister open: the prompts, the "String Not Found!"
+// notice, the colour selection and the online help.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/counted.h"
+
+void AskSearchText(Text255& text);
+void AskTabSize(uint8_t& size);
+void AskFileMask(Text255& mask);
+void ShowNotFound();
+void ChooseColors(uint8_t& fore, uint8_t& back);
+void ShowHelp();

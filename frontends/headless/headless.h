@@ -1,0 +1,37 @@
+// The headless front end of the tests: keys from a script, a virtual clock, and every
+// presented frame kept for inspection. A script that runs dry ends the run (status
+// KeysRanOut) instead of blocking.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/frontend.h"
+
+struct HeadlessState {
+  std::deque<KeyEvent> Script;
+  Instant Clock = 0;
+  std::vector<Frame> Frames;
+  std::vector<Instant> FrameTimes;
+  std::string Teletype;       // bytes written before the display was taken, as written
+  std::string TeletypeAttrs;  // the attribute each of those bytes was written in
+  std::string Stdout;
+  bool Opened = false;
+  bool Closed = false;
+  bool RefuseOpen = false;  // act as if there were no terminal
+  bool HaveLast = false;
+  Frame Last;  // what FrontClose was given
+  int Beeps = 0;
+  int Reads = 0;  // key reads that found the script empty-handed at a deadline
+};
+extern HeadlessState Headless;
+
+// Clears the script, the clock and everything recorded.
+void HeadlessReset();
+
+// Adds keys to the script: plain bytes, an extended key, Ctrl-Break.
+void ScriptKeys(std::string_view bytes);
+void ScriptExtended(uint8_t scan);
+void ScriptBreak();

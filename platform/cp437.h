@@ -1,0 +1,19 @@
+// Code page 437: every byte has a glyph, control bytes included, so no byte of a file
+// or a file name ever reaches a terminal as a control sequence.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The Unicode code point of the glyph of byte b.
+char32_t Cp437ToUnicode(uint8_t b);
+
+// Appends the UTF-8 form of byte b's glyph to out.
+void AppendCp437Utf8(std::string& out, uint8_t b);
+
+// The byte whose glyph is code point u, or -1 when code page 437 has none. Plain ASCII
+// maps to itself; control code points map to their byte as well.
+int UnicodeToCp437(char32_t u);
+
+// Appends the UTF-8 encoding of u.
+void AppendUtf8(std::string& out, char32_t u);

@@ -1,0 +1,104 @@
+// The emulated PC: text video memory, the CRT controller behind its ports, the frame
+// clock, the BIOS video and keyboard services, and the ways a run ends. Everything the
+// program would find in the hardware of a DOS machine lives here; nothing here knows
+// which front end presents it.
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+#include <string>
+
+#include "platform/frontend.h"
+
+// One 64 KiB segment of cells, row r at (r - 1) * 160: character byte, then attribute.
+inline constexpr int VideoBytes = 65536;
+extern uint8_t VideoMemory[VideoBytes];
+
+// CRT controller registers reached through 3D4h (index) and 3D5h (data); the input
+// status register at 3DAh shows the vertical retrace in bit 3.
+inline constexpr uint16_t CrtIndexPort = 0x3D4;
+inline constexpr uint16_t CrtDataPort = 0x3D5;
+inline constexpr uint16_t InputStatusPort = 0x3DA;
+inline constexpr int CrtRegisterCount = 25;
+
+struct CrtController {
+  uint8_t Index = 0;
+  uint8_t Regs[CrtRegisterCount] = {};
+  uint16_t LatchedStart = 0;  // start address the display uses; taken at each retrace
+  Instant LastTick = 0;       // clock time up to which retraces have been latched
+};
+extern CrtController Crt;
+
+void PortOut(uint16_t port, uint8_t value);
+uint8_t PortIn(uint16_t port);
+
+// The line compare (split line in scan lines), from 18h and the overflow bits of 07h
+// and 09h; 3FFh after a mode set, which never splits.
+int CrtLineCompare();
+uint16_t CrtStartRegister();
+
+// 70 frames a second, each beginning with a short vertical retrace.
+inline constexpr int FramesPerSecond = 70;
+inline constexpr Instant RetraceMicros = 64;
+Instant FrameStart(int64_t frame);
+int64_t FrameAt(Instant t);
+bool InRetrace(Instant t);
+
+// Sleeping waits: they present the screen first where the program is waiting for the
+// display, never spin, and keep keys typed meanwhile in the keyboard queue.
+void WaitRetraceStart();
+void WaitDisplayActive();
+void SleepMillis(int ms);
+
+// BIOS video services. Mode 3 takes over the display; before the first mode set the
+// console writes through the front end's teletype.
+struct BiosVideo {
+  int Mode = 3;
+  bool TakenOver = false;
+  uint16_t CursorShape = 0x0607;
+  int CursorCol = 1;  // absolute, 1-based
+  int CursorRow = 1;
+  int Beeps = 0;
+  int TypematicDelayMs = 500;
+  int TypematicRate = 10;
+};
+extern BiosVideo Bios;
+
+void BiosSetMode(int mode);
+void BiosSetCursorShape(uint16_t shape);
+void BiosSetCursor(int col, int row);
+void BiosBeep();
+void BiosSetTypematic(int delay_ms, int rate_per_second);
+void PresentScreen();
+
+// The keyboard: bytes as the BIOS gives them, an extended key as 0 then its scan code.
+bool KeyPending();
+uint8_t BiosReadKey();  // waits without using the processor
+void FlushKeys();
+// Ctrl-Break: set by the front end (a Break key, or from a signal handler, hence the
+// type); the next key read or console write ends the run.
+extern volatile std::sig_atomic_t BreakFlag;
+
+// Ending a run. Every way out goes through EndProgram, which unwinds to the program's
+// entry so that the front end can give the display back before the process ends.
+struct ProgramEnd {
+  int Status;
+  std::string Report;  // for the standard output once the display is back
+};
+inline constexpr int KeysRanOut = -1;  // a test script ran dry: the run just stops
+[[noreturn]] void EndProgram(int status, std::string report = {});
+
+// The run-time failure report: "Runtime error 002 at 1000:0002." on the standard output
+// and the failure code as exit status. site names where the run failed: the unit in its
+// high 16 bits and the operation in its low 16 bits (the table is in the README).
+[[noreturn]] void RunError(int code, uint32_t site);
+inline constexpr uint32_t SiteOpenText = 0x10000001;
+inline constexpr uint32_t SiteReadText = 0x10000002;
+inline constexpr uint32_t SiteCloseText = 0x10000003;
+inline constexpr uint32_t SiteChangeDirectory = 0x10000004;
+inline constexpr uint32_t SiteAllocate = 0x20000001;
+inline constexpr int OutOfMemoryCode = 203;
+
+// Puts the whole machine back as it is at power-on (video memory zeroed, registers
+// as mode 3 leaves them, empty keyboard, clock untouched).
+void ResetPc();

@@ -1,0 +1,206 @@
+// The text console over the emulated PC. Before the first mode set the console has not
+// taken the display: what it writes goes to the front end's teletype (the title banner
+// and fatal messages of a run that ends before it goes full-screen) and clearing does
+// nothing, so the user's terminal is never wiped for a message.
+#include "screen/console.h"
+
+#include "platform/pc.h"
+
+uint8_t CurrentAttr = 7;
+uint8_t StartupAttr = 7;
+
+namespace {
+
+int WinLeft = 1, WinTop = 1, WinRight = 80, WinBottom = 25;
+
+constexpr int Rows = 25;
+constexpr int Cols = 80;
+
+uint8_t* CellAt(int col, int row) {
+  return &VideoMemory[(row - 1) * 160 + (col - 1) * 2];
+}
+
+void ScrollWindowUp() {
+  for (int row = WinTop; row < WinBottom; ++row) {
+    for (int col = WinLeft; col <= WinRight; ++col) {
+      uint8_t* to = CellAt(col, row);
+      const uint8_t* from = CellAt(col, row + 1);
+      to[0] = from[0];
+      to[1] = from[1];
+    }
+  }
+  for (int col = WinLeft; col <= WinRight; ++col) {
+    uint8_t* cell = CellAt(col, WinBottom);
+    cell[0] = 32;
+    cell[1] = CurrentAttr;
+  }
+}
+
+void LineDown() {
+  if (Bios.CursorRow < WinBottom) {
+    ++Bios.CursorRow;
+  } else {
+    ScrollWindowUp();
+  }
+}
+
+void WriteByte(uint8_t ch) {
+  if (!Bios.TakenOver) {
+    FrontTeletype(ch, CurrentAttr);
+    return;
+  }
+  switch (ch) {
+    case 7:
+      BiosBeep();
+      break;
+    case 8:
+      if (Bios.CursorCol > WinLeft) --Bios.CursorCol;
+      break;
+    case 10:
+      LineDown();
+      break;
+    case 13:
+      Bios.CursorCol = WinLeft;
+      break;
+    default: {
+      uint8_t* cell = CellAt(Bios.CursorCol, Bios.CursorRow);
+      cell[0] = ch;
+      cell[1] = CurrentAttr;
+      if (++Bios.CursorCol > WinRight) {
+        Bios.CursorCol = WinLeft;
+        LineDown();
+      }
+    }
+  }
+}
+
+// Ctrl-Break: the keyboard buffer is emptied, "^C" is written and the run ends.
+void BreakCheck() {
+  if (!BreakFlag) return;
+  BreakFlag = 0;
+  FlushKeys();
+  for (uint8_t ch : {uint8_t{'^'}, uint8_t{'C'}, uint8_t{13}, uint8_t{10}}) WriteByte(ch);
+  EndProgram(255);
+}
+
+void WholeScreenWindow() {
+  WinLeft = 1;
+  WinTop = 1;
+  WinRight = Cols;
+  WinBottom = Rows;
+}
+
+}  // namespace
+
+void ConsoleStart() {
+  WholeScreenWindow();
+  int mode = Bios.Mode & 0xFF;
+  if (!(mode <= 3 || mode == 7)) SetVideoMode(3);
+  StartupAttr = CellAt(Bios.CursorCol, Bios.CursorRow)[1] & 0x7F;
+  CurrentAttr = StartupAttr;
+}
+
+int CurrentMode() {
+  return Bios.Mode;
+}
+
+void SetVideoMode(int mode) {
+  BiosSetMode(mode);
+  WholeScreenWindow();
+  CurrentAttr = StartupAttr;
+}
+
+void SetWindow(int left, int top, int right, int bottom) {
+  if (left < 1 || left > right || right > Cols || top < 1 || top > bottom || bottom > Rows) {
+    return;
+  }
+  WinLeft = left;
+  WinTop = top;
+  WinRight = right;
+  WinBottom = bottom;
+  BiosSetCursor(WinLeft, WinTop);
+}
+
+void MoveCursor(int col, int row) {
+  int c = WinLeft + col - 1;
+  int r = WinTop + row - 1;
+  if (col < 1 || row < 1 || c > WinRight || r > WinBottom) return;
+  BiosSetCursor(c, r);
+}
+
+int CursorCol() {
+  return Bios.CursorCol - WinLeft + 1;
+}
+int CursorRow() {
+  return Bios.CursorRow - WinTop + 1;
+}
+
+void SetForeground(int c) {
+  c &= 0xFF;
+  uint8_t attr = CurrentAttr & 0x70;
+  attr |= static_cast<uint8_t>(c & 0x0F);
+  if (c >= 16) attr |= 0x80;
+  CurrentAttr = attr;
+}
+
+void SetBackground(int c) {
+  CurrentAttr = static_cast<uint8_t>((CurrentAttr & 0x8F) | ((c & 7) << 4));
+}
+
+void ClearWindow() {
+  if (!Bios.TakenOver) return;
+  for (int row = WinTop; row <= WinBottom; ++row) {
+    for (int col = WinLeft; col <= WinRight; ++col) {
+      uint8_t* cell = CellAt(col, row);
+      cell[0] = 32;
+      cell[1] = CurrentAttr;
+    }
+  }
+  BiosSetCursor(WinLeft, WinTop);
+}
+
+void ClearToLineEnd() {
+  if (!Bios.TakenOver) return;
+  for (int col = Bios.CursorCol; col <= WinRight; ++col) {
+    uint8_t* cell = CellAt(col, Bios.CursorRow);
+    cell[0] = 32;
+    cell[1] = CurrentAttr;
+  }
+}
+
+void PutChar(uint8_t ch, int width) {
+  BreakCheck();
+  for (int i = 1; i < width; ++i) WriteByte(32);
+  WriteByte(ch);
+}
+
+void PutText(std::string_view text, int width) {
+  BreakCheck();
+  for (int i = static_cast<int>(text.size()); i < width; ++i) WriteByte(32);
+  for (char ch : text) WriteByte(static_cast<uint8_t>(ch));
+}
+
+void NewLine() {
+  BreakCheck();
+  WriteByte(13);
+  WriteByte(10);
+}
+
+uint8_t GetKey() {
+  BreakCheck();
+  uint8_t key = BiosReadKey();
+  BreakCheck();
+  return key;
+}
+
+void Pause(int ms) {
+  SleepMillis(ms);
+}
+
+void SetCursorShape(uint16_t shape) {
+  BiosSetCursorShape(shape);
+}
+
+void SetKeyRepeatFast() {
+  BiosSetTypematic(250, 30);
+}

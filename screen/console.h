@@ -1,0 +1,35 @@
+// Console services: the text console every screen draws with, over the emulated PC.
+// Positions are 1-based and relative to the current window, which is the whole screen
+// but in one clearing step of the lister.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+extern uint8_t CurrentAttr;
+extern uint8_t StartupAttr;
+
+// Starts the console: the mode in force (3 when it is none the console knows), the
+// whole screen as window, the start-up attribute from the cell under the cursor.
+void ConsoleStart();
+int CurrentMode();
+
+void SetVideoMode(int mode);
+void SetWindow(int left, int top, int right, int bottom);
+void MoveCursor(int col, int row);
+int CursorCol();
+int CursorRow();
+void SetForeground(int c);
+void SetBackground(int c);
+void ClearWindow();
+void ClearToLineEnd();
+void PutChar(uint8_t ch, int width = 0);
+void PutText(std::string_view text, int width = 0);
+void NewLine();
+uint8_t GetKey();
+void Pause(int ms);
+void SetCursorShape(uint16_t shape);
+void SetKeyRepeatFast();
+
+inline constexpr uint16_t CursorHidden = 0x2607;
+inline constexpr uint16_t CursorVisible = 0x0506;

@@ -1,0 +1,126 @@
+// Start-up, the choice of mode, and shut-down.
+#include "shell/program.h"
+
+#include <cstdlib>
+
+#include "lister/lister.h"
+#include "platform/files.h"
+#include "platform/pc.h"
+#include "screen/console.h"
+#include "screen/crunched.h"
+#include "shell/effects.h"
+#include "shell/fatal.h"
+#include "viewer/lines.h"
+#include "viewer/viewer.h"
+
+int StartupMode = 3;
+HeapMarkValue HeapMark = 0;
+uint8_t ViewerFore = 11;
+uint8_t ViewerBack = 0;
+uint8_t TabSize = 8;
+Text255 FileMask;
+LineNode* LinesHead = nullptr;
+DirNode* DirHead = nullptr;
+
+namespace {
+
+void ResetSettings() {
+  StartupMode = 3;
+  HeapMark = 0;
+  ViewerFore = 11;
+  ViewerBack = 0;
+  TabSize = 8;
+  FileMask = Text255{};
+  LinesHead = nullptr;
+  DirHead = nullptr;
+}
+
+size_t HeapCapFromEnvironment() {
+  const char* text = std::getenv("ZELVIEW_MEMORY");
+  size_t cap = text ? ParseHeapCap(text) : 0;
+  return cap ? cap : DefaultHeapCap;
+}
+
+void TakeScreen() {
+  SetVideoMode(3);
+  SetCursorShape(CursorHidden);
+  SetKeyRepeatFast();
+}
+
+[[noreturn]] void ShutDown() {
+  SetVideoMode(StartupMode);
+  SetCursorShape(CursorHidden);
+  Uncrunch(ExitScreen, 160, ExitScreenLength);
+  ShineSweep(1, 1, 80, 25, 15);
+  SetCursorShape(CursorVisible);
+  MoveCursor(1, 21);
+  HeapRelease(HeapMark);
+  EndProgram(0);
+}
+
+[[noreturn]] void ProgramMain(const std::vector<std::string>& words) {
+  ConsoleStart();
+  StartupMode = CurrentMode();
+  HeapMark = HeapTakeMark();
+  ViewerFore = 11;
+  ViewerBack = 0;
+  TabSize = 8;
+  LinesHead = nullptr;
+  DirHead = nullptr;
+  if (words.size() == 1) {
+    const std::string& name = words[0];
+    if (!FileExists(name)) FatalStop("File not found : '", name);
+    FillWaveOffsets();
+    LoadTextFile(name, LinesHead);
+    TakeScreen();
+    RunViewer(LinesHead);
+  } else {
+    TakeScreen();
+    FillWaveOffsets();
+    FileMask.Assign("*.ZEL");
+    DirHead = BuildDirList(FileMask.View());
+    RunLister(DirHead, 31, 10, 46, 16);
+    ScrollAwayWipe();
+  }
+  ShutDown();
+}
+
+}  // namespace
+
+std::vector<std::string> CommandWords(int argc, char** argv) {
+  std::vector<std::string> words;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg(argv[i]);
+    for (char c : arg) {
+      if (static_cast<unsigned char>(c) > 32) {
+        words.emplace_back(arg);
+        break;
+      }
+    }
+  }
+  return words;
+}
+
+int RunProgram(const std::vector<std::string>& words) {
+  ResetPc();
+  ResetSettings();
+  HeapStart(HeapCapFromEnvironment());
+  int status = 0;
+  std::string report;
+  try {
+    ProgramMain(words);
+  } catch (ProgramEnd& end) {
+    status = end.Status;
+    report = std::move(end.Report);
+  }
+  EndSearch();
+  if (Bios.TakenOver) {
+    Frame last;
+    ComposeFrame(last);
+    FrontClose(&last);
+  } else {
+    FrontClose(nullptr);
+  }
+  if (!report.empty()) FrontStdout(report);
+  return status;
+}

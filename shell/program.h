@@ -1,0 +1,30 @@
+// The program's entry, its two modes and its shut-down, and the program-wide settings
+// the lister, the viewer and the dialogs share.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/counted.h"
+#include "platform/heap.h"
+
+struct LineNode;
+struct DirNode;
+
+extern int StartupMode;
+extern HeapMarkValue HeapMark;
+extern uint8_t ViewerFore;
+extern uint8_t ViewerBack;
+extern uint8_t TabSize;
+extern Text255 FileMask;
+extern LineNode* LinesHead;
+extern DirNode* DirHead;
+
+// The command-line words. Each argument the shell passes is one word (the shell has
+// already split and unquoted the line); an argument with no byte above 32 is no word.
+std::vector<std::string> CommandWords(int argc, char** argv);
+
+// One whole run: resets every piece of state, runs the program on the words, gives the
+// display back however the run ended, and returns the exit status.
+int RunProgram(const std::vector<std::string>& words);

@@ -1,0 +1,48 @@
+// The heap: caps from the environment's text, marks and release, running out.
+#include "platform/heap.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/pc.h"
+
+namespace {
+
+TEST(Heap, CapTexts) {
+  struct Case {
+    const char* Text;
+    size_t Bytes;
+  };
+  for (Case c : {Case{"65536", 65536}, Case{"64K", 65536}, Case{"64k", 65536},
+                 Case{"512M", size_t{512} << 20}, Case{"2G", size_t{2} << 30},
+                 Case{"2GB", size_t{2} << 30}, Case{"", 0}, Case{"lots", 0}, Case{"12X", 0},
+                 Case{"-5", 0}, Case{"99999999999999999999999", 0}}) {
+    EXPECT_EQ(ParseHeapCap(c.Text), c.Bytes) << c.Text;
+  }
+}
+
+TEST(Heap, MarksReleaseEverythingAfterThem) {
+  HeapStart(size_t{1} << 20);
+  HeapAllocate(100);
+  HeapMarkValue mark = HeapTakeMark();
+  void* a = HeapAllocate(1000);
+  HeapAllocate(5000);
+  EXPECT_EQ(HeapUsed(), mark + 6000);
+  HeapRelease(mark);
+  EXPECT_EQ(HeapUsed(), mark);
+  EXPECT_EQ(HeapAllocate(8), a);  // the space is used again
+  EXPECT_EQ(HeapLargestFree(), (size_t{1} << 20) - HeapUsed());
+}
+
+TEST(Heap, RunningOutIsARunTimeFailure) {
+  HeapStart(4096);
+  HeapAllocate(4000);
+  try {
+    HeapAllocate(200);
+    FAIL();
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.Status, 203);
+    EXPECT_EQ(end.Report, "Runtime error 203 at 2000:0001.\n");
+  }
+}
+
+}  // namespace

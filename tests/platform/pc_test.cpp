@@ -1,0 +1,115 @@
+// The emulated PC: CRT registers through their ports, the frame clock and the latched
+// start address, the composed picture, the keyboard buffer.
+#include "platform/pc.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/compose.h"
+#include "tests/support/screen_text.h"
+
+namespace {
+
+void WriteCrt(uint8_t index, uint8_t value) {
+  PortOut(CrtIndexPort, index);
+  PortOut(CrtDataPort, value);
+}
+
+void FreshPc() {
+  HeadlessReset();
+  ResetPc();
+  BiosSetMode(3);
+}
+
+TEST(Crt, ModeSetLeavesNoSplitAndLineCompareHasTenBits) {
+  FreshPc();
+  EXPECT_EQ(CrtLineCompare(), 0x3FF);
+  WriteCrt(0x18, 0x80);
+  PortOut(CrtIndexPort, 0x07);
+  uint8_t overflow = PortIn(CrtDataPort);
+  PortOut(CrtDataPort, static_cast<uint8_t>(overflow & 0xEF));
+  PortOut(CrtIndexPort, 0x09);
+  uint8_t maxScan = PortIn(CrtDataPort);
+  PortOut(CrtDataPort, static_cast<uint8_t>(maxScan & 0xBF));
+  EXPECT_EQ(CrtLineCompare(), 0x80);
+  EXPECT_EQ(Crt.Regs[0x09] & 0x1F, 0x0F);  // other bits kept
+}
+
+TEST(Crt, RetraceIsAFunctionOfTheClock) {
+  FreshPc();
+  Headless.Clock = FrameStart(10);
+  EXPECT_EQ(PortIn(InputStatusPort) & 8, 8);
+  Headless.Clock = FrameStart(10) + RetraceMicros;
+  EXPECT_EQ(PortIn(InputStatusPort) & 8, 0);
+  WaitRetraceStart();
+  EXPECT_EQ(Headless.Clock, FrameStart(11));
+  WaitRetraceStart();  // already in a retrace: returns at once
+  EXPECT_EQ(Headless.Clock, FrameStart(11));
+  WaitDisplayActive();
+  EXPECT_EQ(Headless.Clock, FrameStart(11) + RetraceMicros);
+  for (int64_t f = 0; f < 200; ++f) EXPECT_EQ(FrameAt(FrameStart(f)), f);
+}
+
+TEST(Crt, StartAddressTakesEffectAtTheNextRetrace) {
+  FreshPc();
+  for (int row = 1; row <= 60; ++row)
+    VideoMemory[(row - 1) * 160] = static_cast<uint8_t>('A' + row % 26);
+  Headless.Clock = FrameStart(5) + 1000;
+  WriteCrt(0x0C, 0x00);
+  WriteCrt(0x0D, 0xA0);  // cell 160: video row 3
+  Frame frame;
+  ComposeFrame(frame);
+  EXPECT_EQ(frame.Cells[0][0].Char, 'A' + 1);  // still row 1 until the retrace
+  WaitRetraceStart();
+  ComposeFrame(frame);
+  EXPECT_EQ(frame.Cells[0][0].Char, 'A' + 3);
+}
+
+TEST(Compose, FineScrollShowsTheNearestRowAndTheSplitShowsRowOne) {
+  FreshPc();
+  for (int row = 1; row <= 60; ++row) VideoMemory[(row - 1) * 160] = static_cast<uint8_t>(row);
+  Crt.LatchedStart = 80;  // video row 2 at the top
+  WriteCrt(0x0C, 0);
+  WriteCrt(0x0D, 80);
+  WriteCrt(0x18, 0x80);  // line compare 384: the bottom row shows video row 1
+  WriteCrt(0x07, 0x1F);
+  WriteCrt(0x09, 0x0F);
+  struct Case {
+    int Fine;
+    int TopRow;
+  };
+  for (Case c : {Case{0, 2}, Case{7, 2}, Case{8, 3}, Case{15, 3}}) {
+    WriteCrt(0x08, static_cast<uint8_t>(c.Fine));
+    EXPECT_EQ(ComposedSourceRow(1), c.TopRow) << c.Fine;
+    EXPECT_EQ(ComposedSourceRow(24), c.TopRow + 23) << c.Fine;
+    EXPECT_EQ(ComposedSourceRow(25), 1) << c.Fine;
+  }
+  WriteCrt(0x18, 0);
+  WriteCrt(0x07, 0x0F);  // line compare 0: everything from row 1, unshifted
+  EXPECT_EQ(ComposedSourceRow(1), 1);
+  EXPECT_EQ(ComposedSourceRow(25), 25);
+}
+
+TEST(Keyboard, ExtendedKeysComeAsTwoBytes) {
+  FreshPc();
+  for (int i = 0; i < 20; ++i) ScriptExtended(72);
+  SleepMillis(10);  // the script types nothing during a timed wait
+  EXPECT_FALSE(KeyPending());
+  EXPECT_EQ(BiosReadKey(), 0);
+  EXPECT_EQ(BiosReadKey(), 72);
+  EXPECT_EQ(Headless.Script.size(), 19u);
+}
+
+TEST(Keyboard, CursorShapeHidesTheCursor) {
+  FreshPc();
+  BiosSetCursor(3, 4);
+  BiosSetCursorShape(0x2607);
+  Frame frame;
+  ComposeFrame(frame);
+  EXPECT_FALSE(frame.CursorVisible);
+  BiosSetCursorShape(0x0506);
+  ComposeFrame(frame);
+  EXPECT_TRUE(frame.CursorVisible);
+  EXPECT_EQ(frame.CursorCol, 3);
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// Start-up, the fatal messages, the coloured-text writer and the ways a run ends.
+#include "shell/program.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/pc.h"
+#include "screen/console.h"
+#include "screen/crunched.h"
+#include "shell/fatal.h"
+#include "tests/support/screen_text.h"
+
+namespace {
+
+const std::string Banner = "ZEL-View v2.0 by Vandrel [qk]";
+
+TEST(Program, MissingFileOrDirectoryIsNotFound) {
+  TempDir dir;
+  for (const std::string& name : {std::string("missing.txt"), dir.Path}) {
+    int status = RunWith({name}, {});
+    EXPECT_EQ(status, 255);
+    EXPECT_FALSE(Headless.Opened) << "the screen must stay untouched";
+    EXPECT_EQ(Headless.Teletype, Banner + "\r\nFile not found : '" + name + "'\r\n");
+  }
+}
+
+TEST(Program, BannerColours) {
+  RunWith({"missing.txt"}, {});
+  // Z E L in 11, 15, 3; the rest in 7; the brackets in 4 around q in 12 and k in 14.
+  std::string want = "\x0B\x0F\x03" + std::string(22, '\x07') + "\x04\x0C\x0E\x04";
+  EXPECT_EQ(Headless.TeletypeAttrs.substr(0, Banner.size()), want);
+  EXPECT_EQ(Headless.TeletypeAttrs[Banner.size() + 2], '\x07');  // the message line
+}
+
+TEST(Program, HiddenAndReadOnlyFilesAreViewed) {
+  TempDir dir;
+  std::string hidden = dir.Write(".hidden.zel", "secret\r\n");
+  std::string locked = dir.Write("locked.zel", "fixed\r\n");
+  chmod(locked.c_str(), 0444);
+  for (const std::string& name : {hidden, locked}) {
+    EXPECT_EQ(RunWith({name}, {Plain(27)}), 0);
+    EXPECT_TRUE(Headless.Opened);
+  }
+}
+
+TEST(Program, NoTerminalEndsAtOnceWithAStatus) {
+  TempDir dir;
+  HeadlessReset();
+  Headless.RefuseOpen = true;
+  ScriptKeys("\x1b");
+  EXPECT_EQ(RunProgram({dir.Write("f.zel", "x")}), 1);
+  EXPECT_FALSE(Headless.HaveLast);
+}
+
+TEST(Program, NormalEndLeavesTheExitScreen) {
+  TempDir dir;
+  EXPECT_EQ(RunWith({dir.Write("f.zel", "hello\r\n")}, {Plain(27)}), 0);
+  // The exit screen is drawn on a cleared screen in the start-up mode.
+  ResetPc();
+  for (int i = 0; i < VideoBytes; i += 2) VideoMemory[i + 1] = 7;
+  Uncrunch(ExitScreen, 160, ExitScreenLength);
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(FrameRowText(Headless.Last, row), VideoRowText(row)) << row;
+  }
+  EXPECT_EQ(Headless.Last.CursorRow, 21);
+  EXPECT_TRUE(Headless.Last.CursorVisible);
+}
+
+TEST(Program, CtrlBreakEndsAtTheNextKeyRead) {
+  TempDir dir;
+  HeadlessReset();
+  ScriptExtended(80);
+  ScriptBreak();
+  ScriptKeys("\x1b");
+  EXPECT_EQ(RunProgram({dir.Write("f.zel", "a\r\nb\r\n")}), 255);
+  // "^C" goes where the cursor was: after the progress bar in the status row, which the
+  // line end then scrolls up by one row.
+  EXPECT_NE(FrameRowText(Headless.Last, 24).find("^C"), std::string::npos);
+}
+
+TEST(Program, ListerModeForNoneOrSeveralWords) {
+  TempDir dir;
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{}, {dir.Path + "/missing", "second"}}) {
+    EXPECT_EQ(RunWith(words, {}), 0);
+    EXPECT_TRUE(Headless.Opened);  // no file test: straight to the screen
+  }
+}
+
+TEST(Program, CommandWords) {
+  std::vector<std::string> args = {"zelview", "", " ", "a b", "\t", "x"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  EXPECT_EQ(CommandWords(static_cast<int>(argv.size()), argv.data()),
+            (std::vector<std::string>{"a b", "x"}));
+}
+
+struct PipeCase {
+  const char* Text;
+  std::string Shown;
+  uint8_t FinalAttr;
+};
+
+TEST(WritePipeText, ColourCodes) {
+  const std::vector<PipeCase> cases = {
+      {"|07A", "A", 0x07},    {"B|1", "B", 0x01},     {"|20X", "X", 0x47},
+      {"|xyZ", "|xyZ", 0x07}, {"|5 Q", "|5 Q", 0x07}, {"end|", "end|", 0x07},
+      {"|$AQ", "Q", 0x0A},    {"|-1Q", "Q", 0x8F},  // -1 is 255: foreground 15 with blink
+      {"|31Q", "Q", 0x77},                          // background keeps the low three bits of 15
+      {"|  Q", "|  Q", 0x07}, {"|+3Q", "Q", 0x03},
+  };
+  for (const PipeCase& c : cases) {
+    HeadlessReset();
+    ResetPc();
+    ConsoleStart();
+    WritePipeText(c.Text);
+    EXPECT_EQ(Headless.Teletype, c.Shown) << c.Text;
+    EXPECT_EQ(CurrentAttr, c.FinalAttr) << c.Text;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+// The viewer through its real key loop: movement, the progress bar, tab stops, the
+// column-80 cut, and the keys it drops.
+#include "viewer/viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/pc.h"
+#include "shell/program.h"
+#include "tests/support/screen_text.h"
+#include "viewer/lines.h"
+
+namespace {
+
+std::string NumberedFile(int lines) {
+  std::string bytes;
+  for (int i = 1; i <= lines; ++i) bytes += "Line " + std::to_string(i) + "\r\n";
+  return bytes;
+}
+
+// Runs the viewer on bytes with keys; the run ends when the keys run out, leaving the
+// viewer's screen in video memory.
+struct Viewing {
+  TempDir Dir;
+  int Status = 0;
+  Viewing(const std::string& bytes, const std::vector<Key>& keys) {
+    Status = RunWith({Dir.Write("f.zel", bytes)}, keys);
+  }
+};
+
+// Rows 1-24 show the lines from the top line on, then blank rows.
+void ExpectPageFrom(uint32_t top, uint32_t count) {
+  for (int row = 1; row <= 24; ++row) {
+    uint32_t n = top + static_cast<uint32_t>(row) - 1;
+    std::string want = n <= count ? "Line " + std::to_string(n) : "";
+    EXPECT_EQ(VideoRowText(row), want) << "row " << row << " with line " << top << " on top";
+  }
+}
+
+int LitBarCells() {
+  int lit = 0;
+  for (int col = 15; col <= 34; ++col) {
+    EXPECT_EQ(VideoChar(col, 25), 220);
+    if (VideoAttr(col, 25) == 0x19) {
+      ++lit;
+    } else {
+      EXPECT_EQ(VideoAttr(col, 25), 0x18);
+    }
+  }
+  return lit;
+}
+
+TEST(Viewer, MovementKeysOnThirtyLines) {
+  struct Case {
+    std::vector<Key> Keys;
+    uint32_t Top;
+  };
+  const std::vector<Case> cases = {
+      {{}, 1},
+      {{Ext(KeyDown)}, 2},
+      {{Ext(KeyPgDn)}, 24},
+      {{Ext(KeyPgDn), Ext(KeyPgDn)}, 30},
+      {{Ext(KeyPgDn), Ext(KeyPgDn), Ext(KeyPgDn)}, 30},
+      {{Ext(KeyEnd)}, 30},
+      {{Ext(KeyEnd), Ext(KeyHome)}, 1},
+      {{Ext(KeyEnd), Ext(KeyUp)}, 29},
+      {{Ext(KeyEnd), Ext(KeyPgUp)}, 7},
+      {{Ext(KeyDown), Ext(KeyDown), Ext(KeyUp)}, 2},
+      {{Ext(KeyPgDn), Ext(KeyPgUp)}, 1},
+  };
+  for (const Case& c : cases) {
+    Viewing v(NumberedFile(30), c.Keys);
+    EXPECT_EQ(v.Status, KeysRanOut);
+    EXPECT_EQ(TopLine->Number, c.Top);
+    // The block moves must leave exactly what a full redraw would show.
+    ExpectPageFrom(c.Top, 30);
+  }
+}
+
+TEST(Viewer, NothingToMoveDrawsNothingAndHoldsTheBar) {
+  Viewing v(NumberedFile(1), {Ext(KeyDown), Ext(KeyEnd), Ext(KeyPgDn), Ext(KeyUp)});
+  EXPECT_FALSE(RedrawBar);
+  EXPECT_EQ(Headless.Frames.size(), 1u);  // only the opening picture was ever shown
+  ExpectPageFrom(1, 1);
+  EXPECT_EQ(LitBarCells(), 20);
+}
+
+TEST(Viewer, OtherKeysAreDroppedWithoutDrawing) {
+  Viewing v(NumberedFile(50), {Plain('\r'), Plain(' '), Plain('7'), Plain('x'), Ext(75), Ext(77),
+                               Ext(83), Ext(82), Ext(60), Ext(KeyF1)});
+  EXPECT_EQ(Headless.Frames.size(), 1u);
+  EXPECT_TRUE(RedrawBar);
+  EXPECT_EQ(TopLine->Number, 1u);
+}
+
+TEST(Viewer, ProgressBarOnAHundredLines) {
+  struct Case {
+    int Downs;
+    int Lit;
+  };
+  for (Case c : {Case{0, 0}, Case{2, 1}, Case{46, 9}, Case{47, 10}, Case{97, 20}, Case{99, 20}}) {
+    std::vector<Key> keys(static_cast<size_t>(c.Downs), Ext(KeyDown));
+    Viewing v(NumberedFile(100), keys);
+    EXPECT_EQ(LitBarCells(), c.Lit) << "line " << c.Downs + 1 << " on top";
+  }
+}
+
+TEST(Viewer, StatusRowAndOpeningColours) {
+  Viewing v(NumberedFile(3), {});
+  EXPECT_EQ(VideoAttr(1, 1), 0x0B);    // 11 on 0 by default
+  EXPECT_EQ(VideoAttr(70, 10), 0x0B);  // blank rows in the text colours too
+  EXPECT_EQ(VideoChar(13, 25), '0');
+  EXPECT_EQ(VideoRowBytes(25).substr(35, 3), "100");
+}
+
+TEST(Viewer, TabStopsAndTheEightiethColumn) {
+  struct Case {
+    const char* Name;
+    std::string Line;
+    std::string Row1;  // as shown, blanks included, trailing blanks cut
+  };
+  const std::vector<Case> cases = {
+      {"leading tab", "\tx", "       x"},
+      {"tab after text", "ab\tc", "ab     c"},
+      {"tab at a stop moves to the next", std::string(7, 'a') + "\tb",
+       std::string(7, 'a') + std::string(8, ' ') + "b"},
+      {"tab late in the row goes to column 80", std::string(75, 'a') + "\tZ",
+       std::string(75, 'a') + "    Z"},
+  };
+  for (const Case& c : cases) {
+    Viewing v(c.Line + "\r\nsecond\r\n", {});
+    EXPECT_EQ(VideoRowText(1), c.Row1) << c.Name;
+    EXPECT_EQ(VideoRowText(2), "second") << c.Name;
+  }
+}
+
+TEST(Viewer, TabsNeverCarryALinePastColumnEighty) {
+  // Tabs bring the text to column 80; the rest of the line is cut, not wrapped, even in
+  // the last text row where a wrap would run into the status row.
+  std::string wide = std::string(70, 'w') + "\t\tABCDEF";
+  std::string bytes;
+  for (int i = 0; i < 30; ++i) bytes += wide + "\r\n";
+  Viewing v(bytes, {Ext(KeyDown)});
+  for (int row = 1; row <= 24; ++row) {
+    EXPECT_EQ(VideoRowText(row), std::string(70, 'w') + std::string(9, ' ') + "A") << row;
+  }
+  EXPECT_EQ(VideoChar(13, 25), '0');  // the status row is intact
+  EXPECT_EQ(VideoChar(1, 25), 223);
+}
+
+TEST(Viewer, EightyCharacterLinesFillTheirRowsExactly) {
+  std::string full(80, 'F'), short79(79, 's');
+  Viewing v(full + "\r\n" + short79 + "\r\nafter\r\n", {});
+  EXPECT_EQ(VideoRowText(1), full);
+  EXPECT_EQ(VideoRowText(2), short79);
+  EXPECT_EQ(VideoRowText(3), "after");
+}
+
+TEST(Viewer, LowerCaseLettersAndEscape) {
+  // s and c reach their (for now silent) dialogs; Esc ends with the exit screen.
+  TempDir dir;
+  int status = RunWith({dir.Write("f.zel", NumberedFile(40))},
+                       {Plain('s'), Plain('c'), Plain('\t'), Ext(KeyDown), Plain(27)});
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(Headless.HaveLast);
+  EXPECT_TRUE(Headless.Last.CursorVisible);
+  EXPECT_EQ(Headless.Last.CursorCol, 1);
+  EXPECT_EQ(Headless.Last.CursorRow, 21);
+}
+
+}  // namespace

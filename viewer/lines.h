@@ -1,0 +1,27 @@
+// The line store: the viewed file as a chain of LineNode records, one per line, read in
+// one pass before the viewer draws anything.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/counted.h"
+#include "platform/files.h"
+
+struct LineNode {
+  Counted<80> Text;  // the line's first 80 bytes, without its line end
+  uint32_t Number;   // 1 for the first line; 32 bits, so any file's lines count right
+  LineNode* Next;
+  LineNode* Prev;
+};
+
+// Reads one line into text by the loader's rules (a carriage return, a lone line feed
+// or CR LF ends a line; byte 26 ends the file; bytes past the 80th are skipped).
+void ReadTextLine(TextFile& file, Counted<80>& text);
+
+// True when no byte remains or the next byte is 26.
+bool AtTextEnd(TextFile& file);
+
+// Reads the file name denotes into a new chain whose first record goes to head. A file
+// too large for the heap ends the run with "Insufficient memory to load : '".
+void LoadTextFile(std::string_view name, LineNode*& head);

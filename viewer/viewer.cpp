@@ -1,0 +1,191 @@
+// The viewer screen. A one-line scroll is one block move of the other 23 rows inside
+// video memory and one drawn line; a page key is a run of such steps; the whole text
+// area is drawn only when the view jumps or its look changes.
+#include "viewer/viewer.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "dialogs/dialogs.h"
+#include "platform/pc.h"
+#include "screen/console.h"
+#include "screen/crunched.h"
+#include "shell/program.h"
+#include "viewer/lines.h"
+
+LineNode* TopLine = nullptr;
+uint32_t LineCount = 0;
+bool RedrawBar = false;
+Text255 SearchText;
+
+namespace {
+
+constexpr int TextRows = 24;
+constexpr size_t RowBytes = 160;
+constexpr size_t MovedBytes = (TextRows - 1) * RowBytes;
+
+uint8_t Upcased(uint8_t key) {
+  return key >= 'a' && key <= 'z' ? key - 32 : key;
+}
+
+void ViewerColors() {
+  SetForeground(ViewerFore);
+  SetBackground(ViewerBack);
+}
+
+// The six movement keys and F1; the others do nothing and leave the bar flag alone.
+void ExtendedKey(uint8_t code) {
+  auto move = [](bool can) {
+    RedrawBar = can;
+    return can;
+  };
+  switch (code) {
+    case 72:
+      if (move(TopLine->Prev)) StepUp();
+      break;
+    case 80:
+      if (move(TopLine->Next)) StepDown();
+      break;
+    case 73:
+      if (move(TopLine->Prev)) {
+        for (int i = 0; i < 23 && TopLine->Prev; ++i) StepUp();
+      }
+      break;
+    case 81:
+      if (move(TopLine->Next)) {
+        for (int i = 0; i < 23 && TopLine->Next; ++i) StepDown();
+      }
+      break;
+    case 71:
+      if (move(TopLine->Prev)) {
+        while (TopLine->Prev) TopLine = TopLine->Prev;
+        DrawPage();
+      }
+      break;
+    case 79:
+      if (move(TopLine->Next)) {
+        while (TopLine->Next) TopLine = TopLine->Next;
+        DrawPage();
+      }
+      break;
+    case 59:
+      ShowHelp();
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+std::string BarString(int n) {
+  return std::string(static_cast<size_t>(n), '\xDC');
+}
+
+void DrawProgress() {
+  double position = static_cast<double>(TopLine->Number) / static_cast<double>(LineCount);
+  int filled = static_cast<int>(std::floor(position * 20 + 0.5));
+  MoveCursor(15, 25);
+  SetBackground(1);
+  SetForeground(9);
+  PutText(BarString(filled));
+  SetForeground(8);
+  PutText(BarString(20 - filled));
+}
+
+// Tab stops lie in the columns that are multiples of TabSize. A line never runs past
+// column 80: once a character lands in the last column the line is cut there (the
+// console's wrap has already taken the cursor to the next row), so tabs can never push
+// text into the row below or over the status row.
+void DrawLine(std::string_view text) {
+  int written = 0;
+  for (char ch : text) {
+    if (written >= 80) break;
+    auto byte = static_cast<uint8_t>(ch);
+    if (byte == 9) {
+      int col = CursorCol();
+      if (col < 80) MoveCursor((col / TabSize + 1) * TabSize, CursorRow());
+      continue;
+    }
+    // A beep or a backspace writes no cell, so it cannot take the cursor past the edge.
+    bool lastColumn = CursorCol() == 80 && byte != 7 && byte != 8;
+    PutChar(byte);
+    ++written;
+    if (lastColumn) return;
+  }
+  if (written < 80) NewLine();
+}
+
+void DrawPage() {
+  MoveCursor(1, 1);
+  int n = 0;
+  for (LineNode* p = TopLine; p && n < TextRows; p = p->Next) {
+    ++n;
+    ClearToLineEnd();
+    DrawLine(p->Text.View());
+  }
+  for (; n < TextRows; ++n) {
+    ClearToLineEnd();
+    NewLine();
+  }
+}
+
+void StepUp() {
+  std::memmove(VideoMemory + RowBytes, VideoMemory, MovedBytes);
+  TopLine = TopLine->Prev;
+  MoveCursor(1, 1);
+  ClearToLineEnd();
+  DrawLine(TopLine->Text.View());
+}
+
+void StepDown() {
+  std::memmove(VideoMemory, VideoMemory + RowBytes, MovedBytes);
+  TopLine = TopLine->Next;
+  LineNode* p = TopLine;
+  while (p->Number < TopLine->Number + 23 && p->Next) p = p->Next;
+  MoveCursor(1, 24);
+  ClearToLineEnd();
+  if (p->Number == TopLine->Number + 23) DrawLine(p->Text.View());
+}
+
+void RunViewer(LineNode* first) {
+  ClearWindow();
+  Uncrunch(StatusBar, 3840, StatusBarLength);
+  TopLine = first;
+  RedrawBar = true;
+  LineNode* last = first;
+  while (last->Next) last = last->Next;
+  LineCount = last->Number;
+  ViewerColors();
+  DrawPage();
+  for (;;) {
+    if (RedrawBar) DrawProgress();
+    uint8_t key;
+    do {
+      key = Upcased(GetKey());
+    } while (key != 0 && key != 9 && key != 27 && key != 'C' && key != 'S');
+    switch (key) {
+      case 'S':
+        SearchText.Length = 0;
+        AskSearchText(SearchText);
+        if (SearchText.Length) SearchForward(SearchText.View());
+        break;
+      case 9:
+        AskTabSize(TabSize);
+        ViewerColors();
+        DrawPage();
+        break;
+      case 'C':
+        ChooseColors(ViewerFore, ViewerBack);
+        ViewerColors();
+        DrawPage();
+        break;
+      case 0:
+        ViewerColors();
+        ExtendedKey(GetKey());
+        break;
+      default:
+        return;
+    }
+  }
+}
