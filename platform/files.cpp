@@ -196,7 +196,7 @@ void OpenTextFile(TextFile& file, std::string_view name) {
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   file = TextFile{};
   file.Fd = fd;
-  file.Buffer = static_cast<uint8_t*>(std::malloc(TextBufferBytes));
+  file.Buffer = static_cast<uint8_t*>(std::calloc(TextBufferBytes + TextBufferSlack, 1));
   if (!file.Buffer) RunError(OutOfMemoryCode, SiteAllocate);
 }
 
@@ -209,7 +209,7 @@ void CloseTextFile(TextFile& file) {
   }
 }
 
-bool FillTextBuffer(TextFile& file) {
+bool RefillTextBuffer(TextFile& file) {
   if (file.Pos < file.Size) return true;
   if (file.Exhausted) return false;
   for (;;) {

@@ -53,6 +53,15 @@ struct TextFile {
 void OpenTextFile(TextFile& file, std::string_view name);
 void CloseTextFile(TextFile& file);
 
-// Makes at least one byte available at file.Pos, reading more when the buffer is used
-// up; false at the end of the data. A read error is a run-time failure.
-bool FillTextBuffer(TextFile& file);
+// The buffer holds this many bytes beyond what was read, all zero at first, so that a
+// line can be copied in one fixed-size move even at the end of the data.
+inline constexpr size_t TextBufferSlack = 128;
+
+// Reads the next block into the buffer; false at the end of the data. A read error is
+// a run-time failure.
+bool RefillTextBuffer(TextFile& file);
+
+// Makes at least one byte available at file.Pos; false at the end of the data.
+inline bool FillTextBuffer(TextFile& file) {
+  return file.Pos < file.Size || RefillTextBuffer(file);
+}

@@ -4,23 +4,107 @@
 
 #include <sys/mman.h>
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <thread>
 
 #include "platform/pc.h"
 
 namespace {
 
-uint8_t* Base = nullptr;
-size_t Cap = 0;
-size_t Top = 0;
-size_t Touched = 0;  // high-water mark: pages below it may hold memory
-
-constexpr size_t Align = 8;
 constexpr size_t PageBytes = 4096;
 // Releasing less than this keeps the pages; they are reused by the next allocations.
 constexpr size_t GiveBackBytes = size_t{4} << 20;
 
+// Preparing pages ahead: one helper thread populates the arena's pages (zero-filled,
+// writable) ahead of the top while the loader fills the pages below. It only ever
+// populates pages above what is in use, so it never touches a byte the program owns.
+// The state is allocated once and never destroyed: the helper may still be waiting on it
+// while the process exits.
+constexpr size_t AheadStep = size_t{2} << 20;   // one large page
+constexpr size_t AheadFirst = size_t{4} << 20;  // small loads never start the helper
+constexpr size_t AheadMost = size_t{64} << 20;
+
+struct Preparer {
+  std::mutex Lock;
+  std::condition_variable Wake;
+  std::condition_variable Idle;
+  size_t Wanted = 0;  // populate up to here
+  size_t Ready = 0;   // populated up to here
+  bool Busy = false;
+  bool Started = false;
+  bool Broken = false;  // the kernel cannot populate: stop asking
+};
+Preparer& Prep() {
+  static Preparer* prep = new Preparer;
+  return *prep;
+}
+
+void PrepareLoop() {
+  Preparer& prep = Prep();
+  std::unique_lock<std::mutex> hold(prep.Lock);
+  for (;;) {
+    prep.Wake.wait(hold, [&] { return prep.Ready < prep.Wanted; });
+    size_t from = prep.Ready;
+    size_t to = from + AheadStep < prep.Wanted ? from + AheadStep : prep.Wanted;
+    prep.Busy = true;
+    unsigned char* base = Heap.Base;
+    hold.unlock();
+    int failed = madvise(base + from, to - from, MADV_POPULATE_WRITE);
+    hold.lock();
+    prep.Busy = false;
+    if (failed) {
+      prep.Broken = true;
+      prep.Wanted = prep.Ready;
+    } else if (prep.Ready == from) {
+      prep.Ready = to;
+    }
+    prep.Idle.notify_all();
+  }
+}
+
+// Waits until the helper is not populating and withdraws what it was asked for.
+void QuietPreparer() {
+  Preparer& prep = Prep();
+  std::unique_lock<std::mutex> hold(prep.Lock);
+  prep.Wanted = prep.Ready;
+  prep.Idle.wait(hold, [&] { return !prep.Busy; });
+}
+
 }  // namespace
+
+Arena Heap;
+
+void HeapPrepareAhead() {
+  size_t top = Heap.Top;
+  if (top < AheadFirst) {
+    Heap.Ahead = AheadFirst;
+    return;
+  }
+  size_t reach = top < AheadMost ? top : AheadMost;
+  size_t want = (top + reach + AheadStep - 1) / AheadStep * AheadStep;
+  if (want > Heap.Cap) want = Heap.Cap;
+  Heap.Ahead = top + reach / 2;
+  Preparer& prep = Prep();
+  std::lock_guard<std::mutex> hold(prep.Lock);
+  if (prep.Broken) {
+    Heap.Ahead = SIZE_MAX;
+    return;
+  }
+  if (prep.Ready < top) prep.Ready = (top + AheadStep - 1) / AheadStep * AheadStep;
+  if (want <= prep.Ready) return;
+  prep.Wanted = want;
+  if (!prep.Started) {
+    prep.Started = true;
+    std::thread(PrepareLoop).detach();
+  }
+  prep.Wake.notify_one();
+}
+
+void HeapExhausted() {
+  RunError(OutOfMemoryCode, SiteAllocate);
+}
 
 size_t ParseHeapCap(std::string_view text) {
   size_t value = 0;
@@ -56,52 +140,46 @@ size_t ParseHeapCap(std::string_view text) {
 
 void HeapStart(size_t cap_bytes) {
   cap_bytes = (cap_bytes + PageBytes - 1) / PageBytes * PageBytes;
-  if (Base && Cap == cap_bytes) {
+  if (Heap.Base && Heap.Cap == cap_bytes) {
     HeapRelease(0);
     return;
   }
-  if (Base) munmap(Base, Cap);
-  Base = nullptr;
-  Cap = 0;
-  Top = 0;
-  Touched = 0;
+  QuietPreparer();
+  Prep().Ready = 0;
+  if (Heap.Base) munmap(Heap.Base, Heap.Cap);
+  Heap.Base = nullptr;
+  Heap.Cap = 0;
+  Heap.Top = 0;
+  Heap.Touched = 0;
+  Heap.Ahead = AheadFirst;
   if (cap_bytes == 0) return;
   void* p = mmap(nullptr, cap_bytes, PROT_READ | PROT_WRITE,
                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (p == MAP_FAILED) return;  // an arena of no bytes: every allocation fails cleanly
-  Base = static_cast<uint8_t*>(p);
-  Cap = cap_bytes;
+  Heap.Base = static_cast<unsigned char*>(p);
+  Heap.Cap = cap_bytes;
   // Large pages take most of the cost of first touching fresh memory off a big load.
-  madvise(Base, Cap, MADV_HUGEPAGE);
-}
-
-void* HeapAllocate(size_t bytes) {
-  size_t size = (bytes + Align - 1) / Align * Align;
-  if (size > Cap - Top) RunError(OutOfMemoryCode, SiteAllocate);
-  void* p = Base + Top;
-  Top += size;
-  if (Top > Touched) Touched = Top;
-  return p;
-}
-
-size_t HeapLargestFree() {
-  return Cap - Top;
+  madvise(Heap.Base, Heap.Cap, MADV_HUGEPAGE);
 }
 
 HeapMarkValue HeapTakeMark() {
-  return Top;
+  return Heap.Top;
 }
 
 void HeapRelease(HeapMarkValue mark) {
-  if (mark > Top) return;
-  Top = mark;
-  size_t from = (Top + PageBytes - 1) / PageBytes * PageBytes;
-  if (Touched > from && Touched - from >= GiveBackBytes) {
-    madvise(Base + from, Touched - from, MADV_DONTNEED);
-    Touched = from;
+  if (mark > Heap.Top) return;
+  QuietPreparer();
+  Heap.Top = mark;
+  size_t from = (Heap.Top + PageBytes - 1) / PageBytes * PageBytes;
+  size_t used = Heap.Touched > Prep().Ready ? Heap.Touched : Prep().Ready;
+  if (used > from && used - from >= GiveBackBytes) {
+    madvise(Heap.Base + from, used - from, MADV_DONTNEED);
+    Heap.Touched = from;
+    if (Prep().Ready > from) Prep().Ready = from;
   }
+  Heap.Ahead = Heap.Top < AheadFirst ? AheadFirst : Heap.Top;
 }
 
 size_t HeapUsed() {
-  return Top;
+  return Heap.Top;
 }

@@ -18,11 +18,37 @@ size_t ParseHeapCap(std::string_view text);
 // Starts an empty arena of cap bytes (address space only; pages come as they are used).
 void HeapStart(size_t cap_bytes);
 
-// Takes bytes from the arena; a run-time failure (203) when they are not there.
-void* HeapAllocate(size_t bytes);
+struct Arena {
+  unsigned char* Base = nullptr;
+  size_t Cap = 0;
+  size_t Top = 0;
+  size_t Touched = 0;  // high-water mark: pages below it may hold memory
+  size_t Ahead = 0;    // when Top passes this, more pages are prepared ahead of it
+};
+extern Arena Heap;
+
+[[noreturn]] void HeapExhausted();
+
+// Asks for the pages ahead of Top to be made ready on another processor, so that a big
+// load does not wait for fresh memory to be cleared page by page.
+void HeapPrepareAhead();
+
+// Takes bytes from the arena; a run-time failure (203) when they are not there. Inline:
+// the loader takes one record per line.
+inline void* HeapAllocate(size_t bytes) {
+  size_t size = (bytes + 7) / 8 * 8;
+  if (size > Heap.Cap - Heap.Top) HeapExhausted();
+  void* p = Heap.Base + Heap.Top;
+  Heap.Top += size;
+  if (Heap.Top > Heap.Touched) Heap.Touched = Heap.Top;
+  if (Heap.Top > Heap.Ahead) HeapPrepareAhead();
+  return p;
+}
 
 // The largest block the arena can still supply.
-size_t HeapLargestFree();
+inline size_t HeapLargestFree() {
+  return Heap.Cap - Heap.Top;
+}
 
 HeapMarkValue HeapTakeMark();
 void HeapRelease(HeapMarkValue mark);

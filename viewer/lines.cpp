@@ -12,8 +12,8 @@
 #include "screen/console.h"
 #include "shell/fatal.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -22,8 +22,32 @@ inline bool IsStop(uint8_t b) {
   return b == 13 || b == 10 || b == 26;
 }
 
+#if defined(__x86_64__)
+// 32 bytes at a time where the processor has AVX2 (decided once), else 16 with SSE2.
+__attribute__((target("avx2"))) size_t FindStopWide(const uint8_t* p, size_t n) {
+  const __m256i cr = _mm256_set1_epi8(13), lf = _mm256_set1_epi8(10), eof = _mm256_set1_epi8(26);
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    __m256i hit =
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, cr), _mm256_cmpeq_epi8(v, lf)),
+                        _mm256_cmpeq_epi8(v, eof));
+    auto mask = static_cast<unsigned>(_mm256_movemask_epi8(hit));
+    if (mask) return i + static_cast<size_t>(__builtin_ctz(mask));
+  }
+  for (; i < n; ++i) {
+    if (IsStop(p[i])) break;
+  }
+  return i;
+}
+const bool HaveAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 // The index of the first CR, LF or 26 in p[0, n), or n.
 size_t FindStop(const uint8_t* p, size_t n) {
+#if defined(__x86_64__)
+  if (HaveAvx2) return FindStopWide(p, n);
+#endif
   size_t i = 0;
 #if defined(__SSE2__)
   const __m128i cr = _mm_set1_epi8(13), lf = _mm_set1_epi8(10), eof = _mm_set1_epi8(26);
@@ -43,7 +67,7 @@ size_t FindStop(const uint8_t* p, size_t n) {
 
 // Consumes the line end at file.Pos (CR, CR LF or LF). The LF of a CR LF may lie in the
 // next buffer.
-void SkipLineEnd(TextFile& file) {
+inline void SkipLineEnd(TextFile& file) {
   uint8_t b = file.Buffer[file.Pos];
   if (b == 26) return;
   ++file.Pos;
@@ -57,6 +81,21 @@ bool AtTextEnd(TextFile& file) {
 }
 
 void ReadTextLine(TextFile& file, Counted<80>& text) {
+  // The common case: the whole line and its end lie in the buffer. One scan finds the
+  // end, and the line's first 80 bytes are copied in one fixed move (the buffer's
+  // slack keeps that move inside it).
+  if (FillTextBuffer(file)) {
+    const uint8_t* p = file.Buffer + file.Pos;
+    size_t avail = file.Size - file.Pos;
+    size_t n = FindStop(p, avail);
+    if (n < avail) {
+      std::memcpy(text.Chars, p, 80);
+      text.Length = static_cast<uint8_t>(n < 80 ? n : 80);
+      file.Pos += n;
+      SkipLineEnd(file);
+      return;
+    }
+  }
   size_t length = 0;
   // Take bytes until a stop byte, 80 bytes, or the end of the data.
   while (length < 80 && FillTextBuffer(file)) {
