@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/counted.h"
 
@@ -12,3 +13,6 @@ void AskFileMask(Text255& mask);
 void ShowNotFound();
 void ChooseColors(uint8_t& fore, uint8_t& back);
 void ShowHelp();
+
+// Line n (1-15) of the help text, 49 characters.
+std::string HelpLine(int n);

@@ -4,43 +4,9 @@
 #include <cstdint>
 
 #include "platform/files.h"
+#include "platform/numbers.h"
 #include "platform/pc.h"
 #include "screen/console.h"
-
-namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Leading blanks, an optional sign, then decimal digits or "$" and hexadecimal digits,
-// and nothing after them.
-bool ReadsAsInteger(std::string_view code, int& value) {
-  size_t i = 0;
-  while (i < code.size() && code[i] == ' ') ++i;
-  bool negative = false;
-  if (i < code.size() && (code[i] == '+' || code[i] == '-')) negative = code[i++] == '-';
-  int base = 10;
-  if (i < code.size() && code[i] == '$') {
-    base = 16;
-    ++i;
-  }
-  if (i == code.size()) return false;
-  int v = 0;
-  for (; i < code.size(); ++i) {
-    int d =
-        base == 16 ? HexDigit(code[i]) : (code[i] >= '0' && code[i] <= '9' ? code[i] - '0' : -1);
-    if (d < 0) return false;
-    v = v * base + d;
-  }
-  value = negative ? -v : v;
-  return true;
-}
-
-}  // namespace
 
 bool FileExists(std::string_view name) {
   uint8_t attr = 0;
@@ -58,8 +24,8 @@ void WritePipeText(std::string_view text) {
     }
     std::string_view code = text.substr(i + 1, 2);
     i += 1 + code.size();
-    int v = 0;
-    if (ReadsAsInteger(code, v)) {
+    int32_t v = 0;
+    if (ReadWholeNumber(code, v)) {
       if (v > 15) {
         SetBackground(v - 16);
       } else {

@@ -89,7 +89,7 @@ TEST(Viewer, NothingToMoveDrawsNothingAndHoldsTheBar) {
 
 TEST(Viewer, OtherKeysAreDroppedWithoutDrawing) {
   Viewing v(NumberedFile(50), {Plain('\r'), Plain(' '), Plain('7'), Plain('x'), Ext(75), Ext(77),
-                               Ext(83), Ext(82), Ext(60), Ext(KeyF1)});
+                               Ext(83), Ext(82), Ext(60), Ext(68), Ext(134)});
   EXPECT_EQ(Headless.Frames.size(), 1u);
   EXPECT_TRUE(RedrawBar);
   EXPECT_EQ(TopLine->Number, 1u);
@@ -158,11 +158,20 @@ TEST(Viewer, EightyCharacterLinesFillTheirRowsExactly) {
   EXPECT_EQ(VideoRowText(3), "after");
 }
 
+TEST(Viewer, HelpOverThePageLeavesItAsItWas) {
+  Viewing v(NumberedFile(40), {Ext(KeyDown), Ext(KeyF1), Plain(27), Ext(KeyDown)});
+  // The page, after Down, the help, after Esc, after Down.
+  ASSERT_EQ(Headless.Frames.size(), 5u);
+  EXPECT_TRUE(Headless.Frames[3] == Headless.Frames[1]);
+  ExpectPageFrom(3, 40);
+}
+
 TEST(Viewer, LowerCaseLettersAndEscape) {
-  // s and c reach their (for now silent) dialogs; Esc ends with the exit screen.
+  // s and c open their dialogs as S and C do; Esc ends with the exit screen.
   TempDir dir;
   int status = RunWith({dir.Write("f.zel", NumberedFile(40))},
-                       {Plain('s'), Plain('c'), Plain('\t'), Ext(KeyDown), Plain(27)});
+                       {Plain('s'), Plain(13), Plain('c'), Plain(27), Plain('\t'), Plain(13),
+                        Ext(KeyDown), Plain(27)});
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(Headless.HaveLast);
   EXPECT_TRUE(Headless.Last.CursorVisible);

@@ -1,0 +1,45 @@
+// Pop-up panels and the screen copy under them.
+#include "screen/panel.h"
+
+#include <cstring>
+
+#include "platform/pc.h"
+#include "screen/console.h"
+
+uint8_t SavedScreen[SavedScreenBytes];
+
+void DrawPanel(int left, int top, int right, int bottom) {
+  uint8_t remembered = CurrentAttr;
+  int inner = right - left - 1;
+  MoveCursor(left, top);
+  SetForeground(15);
+  SetBackground(7);
+  PutChar(219);
+  for (int i = 0; i < inner; ++i) PutChar(223);
+  SetForeground(8);
+  PutChar(219);
+  for (int row = top + 1; row < bottom; ++row) {
+    MoveCursor(left, row);
+    SetForeground(15);
+    PutChar(219);
+    for (int i = 0; i < inner; ++i) PutChar(32);
+    SetForeground(8);
+    PutChar(219);
+  }
+  MoveCursor(left, bottom);
+  SetForeground(15);
+  PutChar(219);
+  SetForeground(8);
+  for (int i = 0; i < inner; ++i) PutChar(220);
+  PutChar(219);
+  // As a whole, so that a blink bit the caller had set survives.
+  CurrentAttr = remembered;
+}
+
+void SaveScreen() {
+  std::memcpy(SavedScreen, VideoMemory, SavedScreenBytes);
+}
+
+void RestoreScreen() {
+  std::memcpy(VideoMemory, SavedScreen, SavedScreenBytes);
+}

@@ -1,0 +1,106 @@
+// Search in the viewer, through the real key loop and prompt: forward from the top
+// line, a-z folding only, the notice, and its extended-key quirk.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/pc.h"
+#include "tests/support/screen_text.h"
+#include "viewer/lines.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+std::vector<Key> Search(const std::string& text) {
+  std::vector<Key> keys = {Plain('s')};
+  for (char c : text) keys.push_back(Plain(c));
+  keys.push_back(Plain(13));
+  return keys;
+}
+
+std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// A 40-line file: "row N" with a few words of interest.
+std::string Fixture() {
+  std::string bytes;
+  for (int i = 1; i <= 40; ++i) {
+    std::string line = "row " + std::to_string(i);
+    if (i == 5) line += " The Harbour";
+    if (i == 12) line += " harbour LIGHTS";
+    if (i == 20) line += " caf\x82";  // é in code page 437
+    if (i == 30) line = std::string(80, '.') + "hidden beyond the cut";
+    if (i == 40) line += " last words";
+    bytes += line + "\r\n";
+  }
+  return bytes;
+}
+
+struct Viewing {
+  TempDir Dir;
+  explicit Viewing(const std::vector<Key>& keys) { RunWith({Dir.Write("f.zel", Fixture())}, keys); }
+};
+
+bool NoticeShown() {
+  for (const Frame& f : Headless.Frames) {
+    if (FrameRowText(f, 13).find("String Not Found!") != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(Search, FindsForwardFromTheTopLineWithoutRegardToCase) {
+  struct Case {
+    std::vector<Key> Keys;
+    uint32_t Top;
+    bool Notice;
+  };
+  const std::vector<Case> cases = {
+      {Search("harbour"), 5, false},
+      {Search("HARBOUR") + Search("harbour"), 5, false},  // the top line is tested first
+      {Search("lights"), 12, false},
+      {std::vector<Key>(5, Ext(80)) + Search("harbour"), 12, false},
+      {std::vector<Key>{Ext(79)} + Search("harbour"), 40, true},  // only above the top line
+      {Search("caf\x82"), 20, false},
+      {Search("CAF\x90"), 1, true},  // É is not folded to é
+      {Search("hidden"), 1, true},   // beyond the first 80 bytes
+      {Search(""), 1, false},        // empty prompt: no search, no notice
+  };
+  for (const Case& c : cases) {
+    Viewing run(c.Keys);
+    EXPECT_EQ(TopLine->Number, c.Top);
+    EXPECT_EQ(NoticeShown(), c.Notice);
+  }
+}
+
+TEST(Search, HitInTheLastLineFillsTheBar) {
+  Viewing run(Search("last words"));
+  EXPECT_EQ(TopLine->Number, 40u);
+  EXPECT_EQ(VideoRowText(1), "row 40 last words");
+  for (int row = 2; row <= 24; ++row) EXPECT_EQ(VideoRowText(row), "") << row;
+  for (int col = 15; col <= 34; ++col) EXPECT_EQ(VideoAttr(col, 25), 0x19) << col;
+}
+
+TEST(Search, NoticeLeavesTheScreenAndPassesOnAnExtendedKeysSecondCode) {
+  // Del after the notice: its 83 reaches the viewer as "S", and the prompt opens again.
+  Viewing miss(Search("nowhere") + std::vector<Key>{Ext(83), Plain('l'), Plain('i'), Plain('g'),
+                                                    Plain('h'), Plain(13)});
+  EXPECT_EQ(TopLine->Number, 12u);
+  // An arrow's second code is dropped by the viewer: the view stays.
+  Viewing arrow(Search("nowhere") + std::vector<Key>{Ext(80)});
+  EXPECT_EQ(TopLine->Number, 1u);
+  EXPECT_EQ(VideoRowText(13), "row 13");
+}
+
+TEST(Dialogs, TabAndColoursRedrawThePage) {
+  TempDir dir;
+  RunWith({dir.Write("f.zel", "\tx\r\n")},
+          {Plain(9), Ext(83), Plain('4'), Plain(13), Plain('c'), Ext(72), Ext(77), Plain(27)});
+  EXPECT_EQ(VideoRowText(1), "   x");
+  EXPECT_EQ(VideoAttr(4, 1), 0x1C);  // foreground 12 on background 1
+  EXPECT_EQ(VideoAttr(60, 20), 0x1C);
+}
+
+}  // namespace
