@@ -1,18 +1,37 @@
-// The lister: the entry list of the current directory and the window it is shown in.
+// The lister: the entry list of the current directory (or of the mask's directory) and
+// the window it is shown in.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "platform/counted.h"
+#include "platform/heap.h"
+
+inline constexpr std::string_view InfoEntryName = "ZELINFO.ZEL";
 
 struct DirNode {
-  Counted<20> Name;
+  Counted<20> Name;  // as shown: at most 12 characters of code page 437
   uint8_t Attr;
-  uint32_t Index;
+  uint32_t Index;  // 32 bits, so a directory of any size numbers right
   DirNode* Next;
   DirNode* Prev;
+  const char* Path;  // the real entry to open or enter, with the mask's directory part
 };
 
+// The heap's level before the last list was built; releasing to it frees that list.
+extern HeapMarkValue DirListMark;
+
+// A fresh list for mask: the info entry, then the matching entries in the directory's
+// own order.
 DirNode* BuildDirList(std::string_view mask);
+
+// How a file system name is shown in the list's 12 columns: as it is when it fits and
+// every character has a code page 437 glyph; otherwise shortened around "~N". taken
+// holds the names already shown in this list, so that no two look the same.
+std::string ShownName(std::string_view real, const std::unordered_set<std::string>& taken);
+
 void RunLister(DirNode* head, int left, int top, int right, int bottom);
+void DrawLister();

@@ -97,6 +97,10 @@ int CrtLineCompare() {
   return value;
 }
 
+void CrtSettle() {
+  Crt.LatchedStart = CrtStartRegister();
+}
+
 void PortOut(uint16_t port, uint8_t value) {
   CrtTick(FrontNow());
   if (port == CrtIndexPort) {
@@ -204,6 +208,8 @@ uint8_t BiosReadKey() {
       }
       return byte;
     }
+    // The wait lasts past the next retrace, so the picture is the one it will latch.
+    CrtSettle();
     PresentScreen();
     KeyEvent key;
     if (FrontReadKey(key, Forever)) QueueKey(key);

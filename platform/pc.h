@@ -29,6 +29,10 @@ struct CrtController {
 };
 extern CrtController Crt;
 
+// The start address the display will take at the next retrace: what a picture shown
+// for an unbounded wait must use.
+void CrtSettle();
+
 void PortOut(uint16_t port, uint8_t value);
 uint8_t PortIn(uint16_t port);
 

@@ -1,13 +1,62 @@
-// The exit animations. The slant table is filled here; the wipe and the sweep
-// themselves come with the lister.
+// The exit animations, both straight on video memory: the wipe is paced by pauses, the
+// sweep by the display's retrace, one frame a step.
 #include "shell/effects.h"
 
+#include <cstring>
+
+#include "platform/pc.h"
+#include "screen/console.h"
+
 int8_t WaveOffsets[26];
+
+namespace {
+
+constexpr size_t RowBytes = 160;
+
+uint8_t* AttrAt(int col, int row) {
+  return &VideoMemory[(row - 1) * 160 + (col - 1) * 2 + 1];
+}
+
+}  // namespace
 
 void FillWaveOffsets() {
   for (int k = 1; k <= 25; ++k) WaveOffsets[k] = static_cast<int8_t>(1 - k);
 }
 
-void ScrollAwayWipe() {}
+// The upper half slides down and the lower half up, each vanishing at row 13, while
+// blank rows come in at the top and the bottom.
+void ScrollAwayWipe() {
+  SetForeground(7);
+  SetBackground(0);
+  for (int step = 0; step < 12; ++step) {
+    std::memmove(VideoMemory + RowBytes, VideoMemory, 12 * RowBytes);
+    std::memmove(VideoMemory + 12 * RowBytes, VideoMemory + 13 * RowBytes, 12 * RowBytes);
+    for (int col = 0; col < 80; ++col) {
+      for (size_t row : {size_t{0}, size_t{24}}) {
+        VideoMemory[row * RowBytes + col * 2] = 32;
+        VideoMemory[row * RowBytes + col * 2 + 1] = CurrentAttr;
+      }
+    }
+    Pause(25);
+  }
+}
 
-void ShineSweep(int, int, int, int, int) {}
+void ShineSweep(int left, int top, int right, int bottom, int colour) {
+  uint8_t saved[26] = {};
+  for (int x = left; x <= right + bottom - top; ++x) {
+    for (int y = top; y <= bottom; ++y) {
+      int c = x + WaveOffsets[y - top + 1];
+      if (c < left || c > right) continue;
+      uint8_t* attr = AttrAt(c, y);
+      saved[y] = *attr;
+      *attr = static_cast<uint8_t>((saved[y] & 0xF0) + colour);
+    }
+    WaitDisplayActive();
+    WaitRetraceStart();
+    for (int y = top; y <= bottom; ++y) {
+      int c = x + WaveOffsets[y - top + 1];
+      if (c < left || c > right) continue;
+      *AttrAt(c, y) = saved[y];
+    }
+  }
+}

@@ -2,6 +2,8 @@
 #include "shell/program.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "lister/lister.h"
 #include "platform/files.h"
@@ -33,6 +35,18 @@ void ResetSettings() {
   FileMask = Text255{};
   LinesHead = nullptr;
   DirHead = nullptr;
+}
+
+// A process cannot change its shell's directory, so the directory the run ended in is
+// written to the file ZELVIEW_LASTDIR names, for a shell function to change to.
+void WriteLastDirectory() {
+  const char* path = std::getenv("ZELVIEW_LASTDIR");
+  if (!path || !*path) return;
+  std::error_code error;
+  std::string dir = std::filesystem::current_path(error).string();
+  if (error) return;
+  std::ofstream out(path, std::ios::trunc);
+  out << dir << '\n';
 }
 
 size_t HeapCapFromEnvironment() {
@@ -114,8 +128,10 @@ int RunProgram(const std::vector<std::string>& words) {
     report = std::move(end.Report);
   }
   EndSearch();
+  WriteLastDirectory();
   if (Bios.TakenOver) {
     Frame last;
+    CrtSettle();
     ComposeFrame(last);
     FrontClose(&last);
   } else {

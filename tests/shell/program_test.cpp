@@ -85,7 +85,7 @@ TEST(Program, ListerModeForNoneOrSeveralWords) {
   TempDir dir;
   for (const std::vector<std::string>& words :
        {std::vector<std::string>{}, {dir.Path + "/missing", "second"}}) {
-    EXPECT_EQ(RunWith(words, {}), 0);
+    EXPECT_EQ(RunWith(words, {Plain(27)}), 0);
     EXPECT_TRUE(Headless.Opened);  // no file test: straight to the screen
   }
 }

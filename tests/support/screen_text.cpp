@@ -63,6 +63,16 @@ std::string TempDir::Write(std::string_view name, std::string_view bytes) const 
   return path;
 }
 
+InDirectory::InDirectory(const std::string& path) {
+  Before = std::filesystem::current_path().string();
+  std::filesystem::current_path(path);
+}
+
+InDirectory::~InDirectory() {
+  std::error_code ignored;
+  std::filesystem::current_path(Before, ignored);
+}
+
 int RunWith(const std::vector<std::string>& words, const std::vector<Key>& keys) {
   HeadlessReset();
   for (const Key& key : keys) {

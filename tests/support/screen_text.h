@@ -26,6 +26,13 @@ struct TempDir {
   std::string Write(std::string_view name, std::string_view bytes) const;
 };
 
+// Makes a directory the current one for the life of the record.
+struct InDirectory {
+  std::string Before;
+  explicit InDirectory(const std::string& path);
+  ~InDirectory();
+};
+
 // Resets the headless front end, queues keys (plain bytes; use Ext() for extended
 // keys) and runs the program on words; returns the exit status.
 struct Key {

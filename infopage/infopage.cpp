@@ -1,0 +1,125 @@
+// The information page and the CRT controller operations it programs.
+//
+// The display start picks the video row shown at the top, the preset row scan shifts the
+// picture up by 0-15 scan lines, and a line compare of 384 (24 rows of 16 scan lines)
+// makes the bottom row show video row 1, where the title bar is. Each scroll runs all 16
+// fine steps, one per displayed frame; the start address is written during the display
+// and taken over at the retrace at which the first fine step is written, so the two show
+// up together.
+#include "infopage/infopage.h"
+
+#include <string>
+
+#include "platform/pc.h"
+#include "screen/console.h"
+#include "screen/crunched.h"
+
+uint8_t InfoTopRow = 2;
+uint8_t InfoLastKey = 72;
+
+namespace {
+
+const std::string BlankRow(80, ' ');
+
+// 13 + 41 blanks + 26: exactly 80 characters.
+const std::string InfoTitleBar =
+    "  ZELINFO.ZEL" + std::string(41, ' ') + "\x1E/\x1F to move  ESC to exit  ";
+
+void WriteCrt(uint8_t index, uint8_t value) {
+  PortOut(CrtIndexPort, index);
+  PortOut(CrtDataPort, value);
+}
+
+uint8_t ReadCrt(uint8_t index) {
+  PortOut(CrtIndexPort, index);
+  return PortIn(CrtDataPort);
+}
+
+void Glide(bool down) {
+  for (int step = 0; step < 16; ++step) {
+    SetFineScroll(static_cast<uint8_t>(down ? step : 15 - step));
+    Pause(1);
+  }
+}
+
+}  // namespace
+
+void PutTextDirect(int column, int row, uint8_t attribute, std::string_view text) {
+  auto offset = static_cast<uint32_t>(((row - 1) & 0xFF) * 160 + (column - 1) * 2);
+  for (char ch : text) {
+    VideoMemory[offset++ % VideoBytes] = static_cast<uint8_t>(ch);
+    VideoMemory[offset++ % VideoBytes] = attribute;
+  }
+}
+
+void SetDisplayStart(uint16_t cell) {
+  WaitDisplayActive();
+  WriteCrt(0x0C, static_cast<uint8_t>(cell >> 8));
+  WriteCrt(0x0D, static_cast<uint8_t>(cell & 0xFF));
+}
+
+void SetFineScroll(uint8_t lines) {
+  WaitRetraceStart();
+  WriteCrt(0x08, lines);
+}
+
+// Bit 8 of the line compare lives in bit 4 of the overflow register (07h), bit 9 in
+// bit 6 of the maximum scan line register (09h); their other bits are kept.
+void SetSplitLine(uint16_t n) {
+  unsigned lines = 2u * n;
+  WriteCrt(0x18, static_cast<uint8_t>(lines & 0xFF));
+  uint8_t overflow = ReadCrt(0x07);
+  PortOut(CrtDataPort, static_cast<uint8_t>((overflow & 0xEF) | (((lines >> 8) & 1) << 4)));
+  uint8_t maxScan = ReadCrt(0x09);
+  PortOut(CrtDataPort, static_cast<uint8_t>((maxScan & 0xBF) | (((lines >> 9) & 1) << 6)));
+}
+
+void ShowInfoScreen() {
+  for (int row = 26; row <= 51; ++row) PutTextDirect(1, row, 15, BlankRow);
+  SetCursorShape(0x2000);
+  SetDisplayStart(2080);
+  SetForeground(15);
+  SetBackground(1);
+  for (int row = 2; row <= 116; ++row) PutTextDirect(1, row, 15, BlankRow);
+  PutTextDirect(1, 1, CurrentAttr, InfoTitleBar);
+  SetSplitLine(192);
+  SetForeground(8);
+  SetDisplayStart(160);
+  WaitDisplayActive();
+  WaitRetraceStart();
+  Uncrunch(InfoScreen, 160, InfoScreenLength);
+  SetDisplayStart(80);
+  InfoTopRow = 2;
+  InfoLastKey = 72;
+  for (;;) {
+    uint8_t key = GetKey();
+    if (key == 0) {
+      key = GetKey();
+      if (key == 72) {
+        if (InfoTopRow > 2) {
+          if (InfoLastKey != 80) --InfoTopRow;
+          InfoLastKey = 72;
+          SetDisplayStart(static_cast<uint16_t>((InfoTopRow - 1) * 80));
+          Glide(false);
+        } else if (InfoLastKey == 80) {
+          InfoLastKey = 72;
+          Glide(false);
+        }
+      } else if (key == 80) {
+        if (InfoTopRow < 12) {
+          if (InfoLastKey != 72) ++InfoTopRow;
+          InfoLastKey = 80;
+          SetDisplayStart(static_cast<uint16_t>((InfoTopRow - 1) * 80));
+          Glide(true);
+        } else if (InfoLastKey == 72) {
+          InfoLastKey = 80;
+          Glide(true);
+        }
+      }
+    }
+    if (key == 27) break;
+  }
+  SetSplitLine(0);
+  SetFineScroll(0);
+  SetDisplayStart(0);
+}

@@ -1,0 +1,20 @@
+// The information page: the pack's built-in page kept in video memory below the visible
+// screen, glided through scan line by scan line under a title bar held fixed in the
+// bottom row by the CRT controller's split screen.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+extern uint8_t InfoTopRow;
+extern uint8_t InfoLastKey;
+
+// Writes text straight into video memory from (column, row) in attribute; the row is
+// taken modulo 256, and nothing is clipped.
+void PutTextDirect(int column, int row, uint8_t attribute, std::string_view text);
+
+void SetDisplayStart(uint16_t cell);
+void SetFineScroll(uint8_t lines);
+void SetSplitLine(uint16_t n);
+
+void ShowInfoScreen();

@@ -1,0 +1,134 @@
+// The entry list: the info entry first, the directory's own order, attributes as the
+// search gives them, and names shown within 12 columns.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "lister/lister.h"
+#include "platform/heap.h"
+#include "platform/pc.h"
+#include "tests/support/screen_text.h"
+
+namespace {
+
+struct Entry {
+  std::string Name;
+  int Attr;
+  bool operator==(const Entry&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Entry& e) {
+  return out << e.Name << "/" << e.Attr;
+}
+
+std::vector<Entry> Build(const std::string& mask) {
+  ResetPc();
+  HeapStart(size_t{1} << 24);
+  std::vector<Entry> entries;
+  uint32_t index = 0;
+  const DirNode* prev = nullptr;
+  for (const DirNode* p = BuildDirList(mask); p; p = p->Next) {
+    EXPECT_EQ(p->Index, ++index);
+    EXPECT_EQ(p->Prev, prev);
+    prev = p;
+    entries.push_back({std::string(p->Name.View()), p->Attr});
+  }
+  return entries;
+}
+
+// The names readdir gives that match mask, in its order.
+std::vector<std::string> DirectoryOrder(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  while (dirent* e = readdir(d)) names.push_back(e->d_name);
+  closedir(d);
+  return names;
+}
+
+TEST(DirList, InfoEntryAloneWhenNothingMatches) {
+  TempDir dir;
+  dir.Write("readme.txt", "x");
+  InDirectory in(dir.Path);
+  EXPECT_EQ(Build("*.ZEL"), (std::vector<Entry>{{"ZELINFO.ZEL", 32}}));
+  EXPECT_EQ(Build("nowhere/*.ZEL"), (std::vector<Entry>{{"ZELINFO.ZEL", 32}}));
+}
+
+TEST(DirList, DirectoryOrderAttributesAndARealInfoFile) {
+  TempDir dir;
+  dir.Write("ZELINFO.ZEL", "x");
+  dir.Write(".secret.zel", "x");
+  dir.Write("b.zel", "x");
+  std::string locked = dir.Write("LOCKED.ZEL", "x");
+  chmod(locked.c_str(), 0444);
+  mkdir((dir.Path + "/SUB.ZEL").c_str(), 0755);
+  InDirectory in(dir.Path);
+  std::vector<Entry> want = {{"ZELINFO.ZEL", 32}};
+  for (const std::string& name : DirectoryOrder(".")) {
+    if (name == "ZELINFO.ZEL") want.push_back({name, 32});
+    if (name == ".secret.zel") want.push_back({name, 34});
+    if (name == "b.zel") want.push_back({name, 32});
+    if (name == "LOCKED.ZEL") want.push_back({name, 33});
+    if (name == "SUB.ZEL") want.push_back({name, 16});
+  }
+  EXPECT_EQ(Build("*.ZEL"), want);
+}
+
+TEST(DirList, DotEntriesOfASubdirectoryAndAFreshRebuild) {
+  TempDir dir;
+  mkdir((dir.Path + "/sub").c_str(), 0755);
+  dir.Write("sub/one.zel", "x");
+  InDirectory in(dir.Path + "/sub");
+  std::vector<Entry> want = {{"ZELINFO.ZEL", 32}};
+  for (const std::string& name : DirectoryOrder("."))
+    want.push_back({name, name == "one.zel" ? 32 : 16});
+  EXPECT_EQ(Build("*.*"), want);
+  EXPECT_EQ(Build("*.*"), want);  // numbered afresh from 1 (checked inside Build)
+}
+
+TEST(DirList, MaskWithADirectoryPartOpensEntriesThere) {
+  TempDir dir;
+  mkdir((dir.Path + "/sub").c_str(), 0755);
+  dir.Write("sub/deep.zel", "x");
+  InDirectory in(dir.Path);
+  ResetPc();
+  HeapStart(size_t{1} << 24);
+  const DirNode* head = BuildDirList("sub/*.ZEL");
+  ASSERT_NE(head->Next, nullptr);
+  EXPECT_EQ(std::string(head->Next->Name.View()), "deep.zel");
+  EXPECT_EQ(std::string(head->Next->Path), "sub/deep.zel");
+}
+
+TEST(DirList, ShownNames) {
+  struct Case {
+    std::string Real;
+    std::string Shown;
+  };
+  // Shown one after the other into the same list.
+  const std::vector<Case> cases = {
+      {"STORY.ZEL", "STORY.ZEL"},
+      {"twelve.chars", "twelve.chars"},
+      {"the-long-story.zel", "the-lo~1.zel"},
+      {"the-long-story-two.zel", "the-lo~2.zel"},  // same start: kept apart
+      {"the-lo~3.zel", "the-lo~3.zel"},
+      {"the-long-story-3.zel", "the-lo~4.zel"},
+      {"caf\xC3\xA9.zel", "caf\x82.zel"},  // é has a glyph
+      {"\xE2\x82\xAC.zel", "?~1.zel"},     // € has none
+      {"bad\xFF.zel", "bad?~1.zel"},       // not UTF-8
+      {"line\nfeed", "line\nfeed"},        // shown as its glyph, never obeyed
+      {"averyverylongname", "averyveryl~1"},
+      {"a.markdown.txt", "a.mark~1.txt"},
+  };
+  std::unordered_set<std::string> taken;
+  for (const Case& c : cases) {
+    std::string shown = ShownName(c.Real, taken);
+    EXPECT_EQ(shown, c.Shown) << c.Real;
+    EXPECT_LE(shown.size(), 12u) << c.Real;
+    taken.insert(shown);
+  }
+}
+
+}  // namespace

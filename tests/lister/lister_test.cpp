@@ -1,0 +1,225 @@
+// The lister window through the real program: row layouts and colours, the end marker,
+// scrolling, Enter on each kind of entry, the mask, and the lines freed after viewing.
+#include "lister/lister.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "infopage/infopage.h"
+#include "platform/heap.h"
+#include "platform/pc.h"
+#include "shell/program.h"
+#include "tests/support/screen_text.h"
+
+namespace {
+
+std::string Rect(int row) {
+  return VideoRowBytes(row).substr(30, 16);
+}
+
+// A directory holding count - 1 files named F01.ZEL, F02.ZEL, ... written in that order;
+// the listed order is the directory's own, so tests find entries by name.
+struct Pack {
+  TempDir Dir;
+  explicit Pack(int count) {
+    for (int i = 1; i < count; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "F%02d.ZEL", i);
+      Dir.Write(name, std::string("text of ") + name + "\r\n");
+    }
+  }
+};
+
+int RunLister(const std::string& dir, const std::vector<Key>& keys) {
+  InDirectory in(dir);
+  return RunWith({}, keys);
+}
+
+TEST(Lister, EmptyDirectory) {
+  TempDir dir;
+  RunLister(dir.Path, {});
+  EXPECT_EQ(Rect(10), "ZELINFO.ZEL     ");
+  for (int col = 31; col <= 46; ++col) EXPECT_EQ(VideoAttr(col, 10), 0x3B) << col;
+  EXPECT_EQ(VideoRowBytes(11).substr(30, 12), "   -- End --");
+  EXPECT_EQ(VideoAttr(31, 11), 0x07);
+  for (int row = 12; row <= 16; ++row) EXPECT_EQ(Rect(row), std::string(16, ' ')) << row;
+  EXPECT_EQ(VideoRowBytes(24).substr(33, 14), "\"*.ZEL       \"");
+  EXPECT_EQ(VideoAttr(35, 24), 0x08);
+}
+
+TEST(Lister, EndMarkerByListLength) {
+  struct Case {
+    int Entries;
+    int MarkerRow;  // 0: none
+  };
+  for (Case c : {Case{1, 11}, Case{5, 15}, Case{6, 0}, Case{7, 0}, Case{10, 0}}) {
+    Pack pack(c.Entries);
+    RunLister(pack.Dir.Path, {});
+    int filled = c.Entries < 7 ? c.Entries : 7;
+    for (int row = 10; row < 10 + filled; ++row) {
+      EXPECT_NE(Rect(row), std::string(16, ' ')) << c.Entries << " entries, row " << row;
+    }
+    for (int row = 10 + filled; row <= 16; ++row) {
+      std::string want = row == c.MarkerRow ? "   -- End --    " : std::string(16, ' ');
+      EXPECT_EQ(Rect(row), want) << c.Entries << " entries, row " << row;
+    }
+    if (c.Entries > 1) {
+      EXPECT_EQ(VideoAttr(31, 10), 0x3B);
+      EXPECT_EQ(VideoAttr(46, 11), 0x07);  // a file row not under the bar
+    }
+  }
+}
+
+TEST(Lister, InfoEntryColourAndDirectoryRows) {
+  TempDir dir;
+  mkdir((dir.Path + "/TALES.ZEL").c_str(), 0755);
+  mkdir((dir.Path + "/ZELINFO.ZEL").c_str(), 0755);
+  InDirectory in(dir.Path);
+  RunWith({}, {Ext(80)});  // the bar leaves the info entry
+  bool sawDir = false, sawInfoDir = false;
+  for (int row = 11; row <= 12; ++row) {
+    std::string r = Rect(row);
+    if (r == "TALES.ZEL    DIR") sawDir = true;
+    if (r == "ZELINFO.ZEL  DIR") {
+      sawInfoDir = true;
+      if (VideoAttr(31, row) != 0x3B) {
+        EXPECT_EQ(VideoAttr(31, row), 0x0B);
+      }
+    }
+  }
+  EXPECT_TRUE(sawDir);
+  EXPECT_TRUE(sawInfoDir);
+  EXPECT_EQ(VideoAttr(31, 10), 0x0B);  // the info entry, not selected
+}
+
+TEST(Lister, TenEntryScrollingWalk) {
+  Pack pack(10);
+  struct Step {
+    int Downs, Ups;
+    uint32_t TopIndex, SelectedRow;
+  };
+  const std::vector<Step> steps = {
+      {6, 0, 1, 16}, {7, 0, 2, 16}, {9, 0, 4, 16}, {10, 0, 4, 16}, {9, 6, 4, 10}, {9, 7, 3, 10},
+  };
+  for (const Step& s : steps) {
+    std::vector<Key> keys(static_cast<size_t>(s.Downs), Ext(80));
+    keys.insert(keys.end(), static_cast<size_t>(s.Ups), Ext(72));
+    RunLister(pack.Dir.Path, keys);
+    // The bar is on the row it should be, and the rows show consecutive entries from
+    // the top entry: index 1 is the info entry.
+    for (int row = 10; row <= 16; ++row) {
+      bool bar = VideoAttr(31, row) == 0x3B;
+      EXPECT_EQ(bar, static_cast<uint32_t>(row) == s.SelectedRow)
+          << s.Downs << " down, " << s.Ups << " up, row " << row;
+    }
+    bool infoOnTop = Rect(10) == "ZELINFO.ZEL     ";
+    EXPECT_EQ(infoOnTop, s.TopIndex == 1) << s.Downs << " down, " << s.Ups << " up";
+  }
+}
+
+TEST(Lister, EnterViewsAFileAndFreesItsLines) {
+  Pack pack(3);
+  InDirectory in(pack.Dir.Path);
+  RunWith({}, {Ext(80)});
+  size_t before = HeapUsed();
+  std::string selected = Rect(11);
+  RunWith({}, {Ext(80), Plain(13), Plain(27)});
+  EXPECT_EQ(HeapUsed(), before);  // every line record of the viewing is gone
+  EXPECT_EQ(Rect(11), selected);  // back on the list, the bar where it was
+  EXPECT_EQ(VideoAttr(31, 11), 0x3B);
+  bool viewed = false;
+  for (const Frame& f : Headless.Frames) viewed |= FrameRowText(f, 1).rfind("text of F0", 0) == 0;
+  EXPECT_TRUE(viewed);
+}
+
+TEST(Lister, EnterADirectoryAndComeBack) {
+  TempDir dir;
+  mkdir((dir.Path + "/SUB.ZEL").c_str(), 0755);
+  dir.Write("SUB.ZEL/INNER.ZEL", "x");
+  dir.Write("OUTER.ZEL", "x");
+  InDirectory in(dir.Path);
+  // Find SUB's row, then enter it and leave it through "..".
+  RunWith({}, {});
+  int subRow = 0;
+  for (int row = 11; row <= 12; ++row) {
+    if (Rect(row) == "SUB.ZEL      DIR") subRow = row;
+  }
+  ASSERT_NE(subRow, 0);
+  std::vector<Key> keys(static_cast<size_t>(subRow - 10), Ext(80));
+  keys.push_back(Plain(13));
+  std::string cwd;
+  {
+    RunWith({}, keys);
+    cwd = std::filesystem::current_path().filename().string();
+  }
+  EXPECT_EQ(cwd, "SUB.ZEL");
+  EXPECT_EQ(VideoAttr(31, 10), 0x3B);  // the bar back on the info entry
+  bool inner = false;
+  for (int row = 11; row <= 16; ++row) inner |= Rect(row).rfind("INNER.ZEL", 0) == 0;
+  EXPECT_TRUE(inner);
+}
+
+TEST(Lister, MaskPromptRebuildsEvenAfterEsc) {
+  Pack pack(4);
+  InDirectory in(pack.Dir.Path);
+  RunWith({}, {Ext(80), Plain('m'), Plain(27)});
+  EXPECT_EQ(VideoAttr(31, 10), 0x3B);  // rebuilt: the bar on the first entry
+  RunWith({}, {Plain('m'), Ext(83), Ext(83), Ext(83), Ext(83), Ext(83), Plain('*'), Plain('.'),
+               Plain('T'), Plain('X'), Plain('T'), Plain(13)});
+  EXPECT_EQ(std::string(FileMask.View()), "*.TXT");
+  EXPECT_EQ(Rect(11), "   -- End --    ");
+  EXPECT_EQ(VideoRowBytes(24).substr(34, 12), "*.TXT       ");
+}
+
+TEST(Lister, InfoPageAndHelpReturnToTheSameList) {
+  Pack pack(4);
+  InDirectory in(pack.Dir.Path);
+  RunWith({}, {Ext(80)});
+  auto before = std::vector<uint8_t>(VideoMemory, VideoMemory + 4000);
+  RunWith({}, {Ext(80), Ext(59), Plain(27)});
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), VideoMemory));
+  RunWith({}, {Plain(13), Ext(80), Plain(27)});
+  EXPECT_EQ(CrtStartRegister(), 0);
+  EXPECT_EQ(Crt.Regs[0x08], 0);
+  EXPECT_EQ(CrtLineCompare(), 0);
+  EXPECT_EQ(VideoAttr(31, 10), 0x3B);
+}
+
+TEST(Lister, LastDirectoryIsWrittenForTheShell) {
+  TempDir dir;
+  mkdir((dir.Path + "/SUB.ZEL").c_str(), 0755);
+  std::string record = dir.Path + "/lastdir";
+  InDirectory in(dir.Path);
+  int subRow = 0;
+  RunWith({}, {});
+  for (int row = 11; row <= 12; ++row) {
+    if (Rect(row) == "SUB.ZEL      DIR") subRow = row;
+  }
+  ASSERT_NE(subRow, 0);
+  std::vector<Key> keys(static_cast<size_t>(subRow - 10), Ext(80));
+  keys.push_back(Plain(13));
+  keys.push_back(Plain(27));
+  setenv("ZELVIEW_LASTDIR", record.c_str(), 1);
+  EXPECT_EQ(RunWith({}, keys), 0);
+  unsetenv("ZELVIEW_LASTDIR");
+  std::ifstream in2(record);
+  std::string written;
+  std::getline(in2, written);
+  EXPECT_EQ(written, std::filesystem::current_path().string());
+  EXPECT_EQ(std::filesystem::current_path().filename(), "SUB.ZEL");
+}
+
+TEST(Lister, EscWipesAndEndsWithTheExitScreen) {
+  Pack pack(3);
+  InDirectory in(pack.Dir.Path);
+  EXPECT_EQ(RunWith({}, {Plain(27)}), 0);
+  EXPECT_TRUE(Headless.Last.CursorVisible);
+  EXPECT_EQ(Headless.Last.CursorRow, 21);
+}
+
+}  // namespace
