@@ -1,0 +1,35 @@
+# The built-in screens: tools/crunch turns the art sources in art/ into the C++ source
+# of their crunched bytes at build time. Included from the top-level CMakeLists.txt,
+# so paths are relative to the source root.
+
+set(ZEL_ART_FILES
+  ${CMAKE_SOURCE_DIR}/art/exitscreen.art
+  ${CMAKE_SOURCE_DIR}/art/listerscreen.art
+  ${CMAKE_SOURCE_DIR}/art/statusbar.art
+  ${CMAKE_SOURCE_DIR}/art/infoscreen.art
+)
+
+set(ZEL_CRUNCHLIB_SOURCES tools/crunchlib.cpp)
+
+# The tool needs only the code page 437 table of the platform, not the whole library.
+add_executable(crunch
+  tools/crunch.cpp
+  ${ZEL_CRUNCHLIB_SOURCES}
+  platform/cp437.cpp
+)
+target_include_directories(crunch PRIVATE ${CMAKE_SOURCE_DIR})
+
+set(ZEL_SCREENS_SOURCE ${CMAKE_BINARY_DIR}/generated/screens.cpp)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/generated)
+add_custom_command(
+  OUTPUT ${ZEL_SCREENS_SOURCE}
+  COMMAND crunch ${ZEL_SCREENS_SOURCE} ${ZEL_ART_FILES}
+  DEPENDS crunch ${ZEL_ART_FILES}
+  COMMENT "Crunching the built-in screens"
+  VERBATIM
+)
+
+set(ZEL_ART_TEST_SOURCES
+  tests/screen/screens_test.cpp
+  tests/tools/crunch_test.cpp
+)
