@@ -25,6 +25,10 @@ namespace {
 constexpr size_t TextBufferBytes = size_t{256} << 10;
 
 DIR* SearchDir = nullptr;
+
+// The one text file the program has open at a time, as the system would see it.
+int OpenFd = -1;
+uint8_t* OpenBuffer = nullptr;
 std::string SearchMask;
 uint8_t SearchAttrs = 0;
 
@@ -195,15 +199,26 @@ void OpenTextFile(TextFile& file, std::string_view name) {
   int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   file = TextFile{};
-  file.Fd = fd;
-  file.Buffer = static_cast<uint8_t*>(std::calloc(TextBufferBytes + TextBufferSlack, 1));
+  file.Fd = OpenFd = fd;
+  file.Buffer = OpenBuffer =
+      static_cast<uint8_t*>(std::calloc(TextBufferBytes + TextBufferSlack, 1));
   if (!file.Buffer) RunError(OutOfMemoryCode, SiteAllocate);
+}
+
+void ReleaseFiles() {
+  EndSearch();
+  if (OpenFd >= 0) close(OpenFd);
+  std::free(OpenBuffer);
+  OpenFd = -1;
+  OpenBuffer = nullptr;
 }
 
 void CloseTextFile(TextFile& file) {
   int fd = file.Fd;
   std::free(file.Buffer);
   file = TextFile{};
+  OpenFd = -1;
+  OpenBuffer = nullptr;
   if (fd >= 0 && close(fd) != 0 && errno != EINTR) {
     RunError(DosErrorFromErrno(errno), SiteCloseText);
   }

@@ -49,6 +49,11 @@ struct TextFile {
   bool Exhausted = false;
 };
 
+// What the process's end would release: the open file, its buffer and the directory
+// search. A run that ends in the middle of a load leaves them open, as a DOS program
+// leaves its handles to the system; RunProgram calls this at every end.
+void ReleaseFiles();
+
 // Opens an existing file for reading only; a failure is a run-time failure.
 void OpenTextFile(TextFile& file, std::string_view name);
 void CloseTextFile(TextFile& file);

@@ -127,7 +127,7 @@ int RunProgram(const std::vector<std::string>& words) {
     status = end.Status;
     report = std::move(end.Report);
   }
-  EndSearch();
+  ReleaseFiles();
   WriteLastDirectory();
   if (Bios.TakenOver) {
     Frame last;

@@ -130,6 +130,7 @@ TEST(Loader, UnreadableFileIsARunTimeFailure) {
     EXPECT_EQ(end.Status, 5);
     EXPECT_EQ(end.Report, "Runtime error 005 at 1000:0002.\n");
   }
+  ReleaseFiles();
 }
 
 }  // namespace
