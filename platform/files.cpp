@@ -232,6 +232,7 @@ bool RefillTextBuffer(TextFile& file) {
     if (n > 0) {
       file.Size = static_cast<size_t>(n);
       file.Pos = 0;
+      file.ScanBase = SIZE_MAX;
       return true;
     }
     if (n == 0) {

@@ -2,6 +2,7 @@
 // wildcards, the current directory, and buffered reading of text files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -47,6 +48,10 @@ struct TextFile {
   size_t Size = 0;  // bytes held in Buffer
   size_t Pos = 0;   // next byte to deliver
   bool Exhausted = false;
+  // The loader's scan: which bytes of the 64-byte block at ScanBase end a line. Every
+  // refill starts a new scan.
+  size_t ScanBase = SIZE_MAX;
+  uint64_t ScanMask = 0;
 };
 
 // What the process's end would release: the open file, its buffer and the directory

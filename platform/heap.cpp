@@ -17,13 +17,14 @@ constexpr size_t PageBytes = 4096;
 // Releasing less than this keeps the pages; they are reused by the next allocations.
 constexpr size_t GiveBackBytes = size_t{4} << 20;
 
-// Preparing pages ahead: one helper thread populates the arena's pages (zero-filled,
-// writable) ahead of the top while the loader fills the pages below. It only ever
-// populates pages above what is in use, so it never touches a byte the program owns.
-// The state is allocated once and never destroyed: the helper may still be waiting on it
-// while the process exits.
+// Preparing pages ahead: a helper thread populates the arena's pages (zero-filled,
+// writable) ahead of the top while the loader fills the pages below, one large page at a
+// time. It only ever populates pages above what is in use, so it never touches a byte
+// the program owns. (More helpers were measured and gained nothing: clearing fresh
+// memory is bound by the memory, not by one processor.) The state is allocated once and
+// never destroyed: the helper may still be waiting on it while the process exits.
 constexpr size_t AheadStep = size_t{2} << 20;   // one large page
-constexpr size_t AheadFirst = size_t{4} << 20;  // small loads never start the helper
+constexpr size_t AheadFirst = size_t{4} << 20;  // small loads never start a helper
 constexpr size_t AheadMost = size_t{64} << 20;
 
 struct Preparer {
@@ -31,8 +32,8 @@ struct Preparer {
   std::condition_variable Wake;
   std::condition_variable Idle;
   size_t Wanted = 0;  // populate up to here
-  size_t Ready = 0;   // populated up to here
-  bool Busy = false;
+  size_t Ready = 0;   // handed out up to here (populated, or being populated)
+  int InFlight = 0;   // chunks being populated now
   bool Started = false;
   bool Broken = false;  // the kernel cannot populate: stop asking
 };
@@ -48,50 +49,56 @@ void PrepareLoop() {
     prep.Wake.wait(hold, [&] { return prep.Ready < prep.Wanted; });
     size_t from = prep.Ready;
     size_t to = from + AheadStep < prep.Wanted ? from + AheadStep : prep.Wanted;
-    prep.Busy = true;
+    prep.Ready = to;
+    ++prep.InFlight;
     unsigned char* base = Heap.Base;
     hold.unlock();
     int failed = madvise(base + from, to - from, MADV_POPULATE_WRITE);
     hold.lock();
-    prep.Busy = false;
+    --prep.InFlight;
     if (failed) {
       prep.Broken = true;
       prep.Wanted = prep.Ready;
-    } else if (prep.Ready == from) {
-      prep.Ready = to;
     }
     prep.Idle.notify_all();
   }
 }
 
-// Waits until the helper is not populating and withdraws what it was asked for.
+// Waits until no helper is populating and withdraws what they were asked for.
 void QuietPreparer() {
   Preparer& prep = Prep();
   std::unique_lock<std::mutex> hold(prep.Lock);
   prep.Wanted = prep.Ready;
-  prep.Idle.wait(hold, [&] { return !prep.Busy; });
+  prep.Idle.wait(hold, [&] { return prep.InFlight == 0; });
 }
 
 }  // namespace
 
 Arena Heap;
 
-void HeapPrepareAhead() {
+namespace {
+
+void MoveSoft(size_t soft) {
+  Heap.Soft = soft < Heap.Top ? Heap.Top : soft > Heap.Cap ? Heap.Cap : soft;
+  if (Heap.Soft > Heap.Touched) Heap.Touched = Heap.Soft;
+}
+
+void PrepareAhead() {
   size_t top = Heap.Top;
   if (top < AheadFirst) {
-    Heap.Ahead = AheadFirst;
+    MoveSoft(AheadFirst);
     return;
   }
   size_t reach = top < AheadMost ? top : AheadMost;
   size_t want = (top + reach + AheadStep - 1) / AheadStep * AheadStep;
   if (want > Heap.Cap) want = Heap.Cap;
-  Heap.Ahead = top + reach / 2;
   Preparer& prep = Prep();
   std::lock_guard<std::mutex> hold(prep.Lock);
   if (prep.Broken) {
-    Heap.Ahead = SIZE_MAX;
+    MoveSoft(Heap.Cap);
     return;
   }
+  MoveSoft(top + reach / 2);
   if (prep.Ready < top) prep.Ready = (top + AheadStep - 1) / AheadStep * AheadStep;
   if (want <= prep.Ready) return;
   prep.Wanted = want;
@@ -102,8 +109,14 @@ void HeapPrepareAhead() {
   prep.Wake.notify_one();
 }
 
-void HeapExhausted() {
-  RunError(OutOfMemoryCode, SiteAllocate);
+}  // namespace
+
+void* HeapAllocateSlow(size_t size) {
+  if (size > Heap.Cap - Heap.Top) RunError(OutOfMemoryCode, SiteAllocate);
+  void* p = Heap.Base + Heap.Top;
+  Heap.Top += size;
+  PrepareAhead();
+  return p;
 }
 
 size_t ParseHeapCap(std::string_view text) {
@@ -151,7 +164,7 @@ void HeapStart(size_t cap_bytes) {
   Heap.Cap = 0;
   Heap.Top = 0;
   Heap.Touched = 0;
-  Heap.Ahead = AheadFirst;
+  Heap.Soft = 0;
   if (cap_bytes == 0) return;
   void* p = mmap(nullptr, cap_bytes, PROT_READ | PROT_WRITE,
                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
@@ -177,7 +190,7 @@ void HeapRelease(HeapMarkValue mark) {
     Heap.Touched = from;
     if (Prep().Ready > from) Prep().Ready = from;
   }
-  Heap.Ahead = Heap.Top < AheadFirst ? AheadFirst : Heap.Top;
+  MoveSoft(Heap.Top < AheadFirst ? AheadFirst : Heap.Top);
 }
 
 size_t HeapUsed() {

@@ -22,26 +22,23 @@ struct Arena {
   unsigned char* Base = nullptr;
   size_t Cap = 0;
   size_t Top = 0;
-  size_t Touched = 0;  // high-water mark: pages below it may hold memory
-  size_t Ahead = 0;    // when Top passes this, more pages are prepared ahead of it
+  size_t Touched = 0;  // pages below this may hold memory (an upper bound)
+  size_t Soft = 0;     // up to here allocation needs no bookkeeping; Top <= Soft <= Cap
 };
 extern Arena Heap;
 
-[[noreturn]] void HeapExhausted();
-
-// Asks for the pages ahead of Top to be made ready on another processor, so that a big
-// load does not wait for fresh memory to be cleared page by page.
-void HeapPrepareAhead();
+// An allocation that passes Soft: a run-time failure when the arena is full; otherwise
+// it asks for the pages ahead of Top to be made ready on another processor (so that a
+// big load does not wait for fresh memory to be cleared page by page) and moves Soft on.
+void* HeapAllocateSlow(size_t size);
 
 // Takes bytes from the arena; a run-time failure (203) when they are not there. Inline:
 // the loader takes one record per line.
 inline void* HeapAllocate(size_t bytes) {
   size_t size = (bytes + 7) / 8 * 8;
-  if (size > Heap.Cap - Heap.Top) HeapExhausted();
+  if (size > Heap.Soft - Heap.Top) return HeapAllocateSlow(size);
   void* p = Heap.Base + Heap.Top;
   Heap.Top += size;
-  if (Heap.Top > Heap.Touched) Heap.Touched = Heap.Top;
-  if (Heap.Top > Heap.Ahead) HeapPrepareAhead();
   return p;
 }
 

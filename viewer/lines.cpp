@@ -22,47 +22,63 @@ inline bool IsStop(uint8_t b) {
   return b == 13 || b == 10 || b == 26;
 }
 
+// The bits of the 64 bytes at p that are a CR, an LF or a 26.
 #if defined(__x86_64__)
-// 32 bytes at a time where the processor has AVX2 (decided once), else 16 with SSE2.
-__attribute__((target("avx2"))) size_t FindStopWide(const uint8_t* p, size_t n) {
+__attribute__((target("avx2"))) uint64_t StopMaskWide(const uint8_t* p) {
   const __m256i cr = _mm256_set1_epi8(13), lf = _mm256_set1_epi8(10), eof = _mm256_set1_epi8(26);
-  size_t i = 0;
-  for (; i + 32 <= n; i += 32) {
-    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-    __m256i hit =
-        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, cr), _mm256_cmpeq_epi8(v, lf)),
-                        _mm256_cmpeq_epi8(v, eof));
-    auto mask = static_cast<unsigned>(_mm256_movemask_epi8(hit));
-    if (mask) return i + static_cast<size_t>(__builtin_ctz(mask));
-  }
-  for (; i < n; ++i) {
-    if (IsStop(p[i])) break;
-  }
-  return i;
+  __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+  __m256i hitA =
+      _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(a, cr), _mm256_cmpeq_epi8(a, lf)),
+                      _mm256_cmpeq_epi8(a, eof));
+  __m256i hitB =
+      _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(b, cr), _mm256_cmpeq_epi8(b, lf)),
+                      _mm256_cmpeq_epi8(b, eof));
+  auto low = static_cast<uint32_t>(_mm256_movemask_epi8(hitA));
+  auto high = static_cast<uint32_t>(_mm256_movemask_epi8(hitB));
+  return uint64_t{low} | uint64_t{high} << 32;
 }
 const bool HaveAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
-// The index of the first CR, LF or 26 in p[0, n), or n.
-size_t FindStop(const uint8_t* p, size_t n) {
+uint64_t StopMask(const uint8_t* p) {
 #if defined(__x86_64__)
-  if (HaveAvx2) return FindStopWide(p, n);
+  if (HaveAvx2) return StopMaskWide(p);
 #endif
-  size_t i = 0;
+  uint64_t mask = 0;
 #if defined(__SSE2__)
   const __m128i cr = _mm_set1_epi8(13), lf = _mm_set1_epi8(10), eof = _mm_set1_epi8(26);
-  for (; i + 16 <= n; i += 16) {
+  for (int i = 0; i < 64; i += 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
                                _mm_cmpeq_epi8(v, eof));
-    int mask = _mm_movemask_epi8(hit);
-    if (mask) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    mask |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(hit))) << i;
+  }
+#else
+  for (int i = 0; i < 64; ++i) {
+    if (IsStop(p[i])) mask |= uint64_t{1} << i;
   }
 #endif
-  for (; i < n; ++i) {
-    if (IsStop(p[i])) break;
+  return mask;
+}
+
+// The index of the first CR, LF or 26 at or after file.Pos in the buffer, or file.Size.
+// The buffer is scanned once, 64 bytes at a time; its slack keeps the last block's read
+// inside it, and stops found in the slack are beyond Size and so never reported.
+size_t NextStop(TextFile& file) {
+  size_t pos = file.Pos;
+  if (file.ScanBase == SIZE_MAX || pos < file.ScanBase || pos >= file.ScanBase + 64) {
+    file.ScanBase = pos & ~size_t{63};
+    file.ScanMask = StopMask(file.Buffer + file.ScanBase);
   }
-  return i;
+  uint64_t mask = file.ScanMask & (~uint64_t{0} << (pos - file.ScanBase));
+  while (mask == 0) {
+    file.ScanBase += 64;
+    if (file.ScanBase >= file.Size) return file.Size;
+    file.ScanMask = mask = StopMask(file.Buffer + file.ScanBase);
+  }
+  size_t stop = file.ScanBase + static_cast<size_t>(__builtin_ctzll(mask));
+  return stop < file.Size ? stop : file.Size;
 }
 
 // Consumes the line end at file.Pos (CR, CR LF or LF). The LF of a CR LF may lie in the
@@ -86,12 +102,12 @@ void ReadTextLine(TextFile& file, Counted<80>& text) {
   // slack keeps that move inside it).
   if (FillTextBuffer(file)) {
     const uint8_t* p = file.Buffer + file.Pos;
-    size_t avail = file.Size - file.Pos;
-    size_t n = FindStop(p, avail);
-    if (n < avail) {
+    size_t stop = NextStop(file);
+    if (stop < file.Size) {
+      size_t n = stop - file.Pos;
       std::memcpy(text.Chars, p, 80);
       text.Length = static_cast<uint8_t>(n < 80 ? n : 80);
-      file.Pos += n;
+      file.Pos = stop;
       SkipLineEnd(file);
       return;
     }
@@ -100,9 +116,9 @@ void ReadTextLine(TextFile& file, Counted<80>& text) {
   // Take bytes until a stop byte, 80 bytes, or the end of the data.
   while (length < 80 && FillTextBuffer(file)) {
     const uint8_t* p = file.Buffer + file.Pos;
-    size_t avail = file.Size - file.Pos;
+    size_t stop = NextStop(file);
     size_t want = 80 - length;
-    size_t n = FindStop(p, avail < want ? avail : want);
+    size_t n = stop - file.Pos < want ? stop - file.Pos : want;
     std::memcpy(text.Chars + length, p, n);
     length += n;
     file.Pos += n;
@@ -111,9 +127,7 @@ void ReadTextLine(TextFile& file, Counted<80>& text) {
   text.Length = static_cast<uint8_t>(length);
   // Skip the rest of the line, up to and including its line end; stop in front of a 26.
   while (FillTextBuffer(file)) {
-    const uint8_t* p = file.Buffer + file.Pos;
-    size_t n = FindStop(p, file.Size - file.Pos);
-    file.Pos += n;
+    file.Pos = NextStop(file);
     if (file.Pos < file.Size) {
       SkipLineEnd(file);
       return;
@@ -121,30 +135,87 @@ void ReadTextLine(TextFile& file, Counted<80>& text) {
   }
 }
 
+namespace {
+
+// The chain being built: its last record and the number of records so far.
+struct Chain {
+  LineNode* Last;
+  uint32_t Count;
+};
+
+// A new last record, after the test that one more fits in the heap.
+LineNode* AddRecord(Chain& chain, std::string_view name) {
+  if (HeapLargestFree() < sizeof(LineNode)) {
+    SetBackground(0);
+    ClearWindow();
+    FatalStop("Insufficient memory to load : '", name);
+  }
+  auto* node = static_cast<LineNode*>(HeapAllocate(sizeof(LineNode)));
+  node->Number = ++chain.Count;
+  node->Prev = chain.Last;
+  node->Next = nullptr;
+  chain.Last->Next = node;
+  chain.Last = node;
+  return node;
+}
+
+// Takes every line from file.Pos on whose bytes and line end lie wholly in the buffer,
+// by the same rules as ReadTextLine, but over local copies of the reader's state (a
+// store into a line's bytes could otherwise alias it) and one scan of the buffer. It
+// stops at the buffer's end, in front of a line that runs past it, or in front of a 26.
+void TakeWholeLines(TextFile& file, Chain& chain, std::string_view name) {
+  const uint8_t* buf = file.Buffer;
+  const size_t size = file.Size;
+  size_t pos = file.Pos;
+  size_t base = pos & ~size_t{63};
+  uint64_t mask = StopMask(buf + base) & (~uint64_t{0} << (pos - base));
+  while (pos < size && buf[pos] != 26) {
+    while (mask == 0) {
+      base += 64;
+      if (base >= size) break;
+      mask = StopMask(buf + base);
+    }
+    if (mask == 0) break;
+    size_t stop = base + static_cast<size_t>(__builtin_ctzll(mask));
+    // The stop must be inside the data, and a CR's LF must be there to be looked at.
+    if (stop >= size || (buf[stop] == 13 && stop + 1 >= size)) break;
+    LineNode* node = AddRecord(chain, name);
+    std::memcpy(node->Text.Chars, buf + pos, 80);
+    size_t length = stop - pos;
+    node->Text.Length = static_cast<uint8_t>(length < 80 ? length : 80);
+    if (buf[stop] == 26) {
+      pos = stop;
+      break;
+    }
+    pos = stop + 1;
+    if (buf[stop] == 13 && buf[pos] == 10) ++pos;
+    if (pos - base >= 64) {
+      if (pos >= size) break;
+      base = pos & ~size_t{63};
+      mask = StopMask(buf + base);
+    }
+    mask &= ~uint64_t{0} << (pos - base);
+  }
+  file.Pos = pos;
+}
+
+}  // namespace
+
 void LoadTextFile(std::string_view name, LineNode*& head) {
   TextFile file;
   OpenTextFile(file, name);
-  uint32_t count = 1;
   auto* node = static_cast<LineNode*>(HeapAllocate(sizeof(LineNode)));
   ReadTextLine(file, node->Text);
   node->Number = 1;
   node->Next = nullptr;
   node->Prev = nullptr;
   head = node;
-  LineNode* last = node;
+  Chain chain{node, 1};
   while (!AtTextEnd(file)) {
-    if (HeapLargestFree() < sizeof(LineNode)) {
-      SetBackground(0);
-      ClearWindow();
-      FatalStop("Insufficient memory to load : '", name);
-    }
-    node = static_cast<LineNode*>(HeapAllocate(sizeof(LineNode)));
-    ReadTextLine(file, node->Text);
-    node->Number = ++count;
-    node->Prev = last;
-    node->Next = nullptr;
-    last->Next = node;
-    last = node;
+    TakeWholeLines(file, chain, name);
+    if (file.Pos == file.Size || AtTextEnd(file)) continue;
+    // A line that runs past the end of the buffer goes the general way.
+    ReadTextLine(file, AddRecord(chain, name)->Text);
   }
   CloseTextFile(file);
 }
