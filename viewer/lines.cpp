@@ -18,10 +18,6 @@
 
 namespace {
 
-inline bool IsStop(uint8_t b) {
-  return b == 13 || b == 10 || b == 26;
-}
-
 // The bits of the 64 bytes at p that are a CR, an LF or a 26.
 #if defined(__x86_64__)
 __attribute__((target("avx2"))) uint64_t StopMaskWide(const uint8_t* p) {
@@ -56,7 +52,7 @@ uint64_t StopMask(const uint8_t* p) {
   }
 #else
   for (int i = 0; i < 64; ++i) {
-    if (IsStop(p[i])) mask |= uint64_t{1} << i;
+    if (p[i] == 13 || p[i] == 10 || p[i] == 26) mask |= uint64_t{1} << i;
   }
 #endif
   return mask;

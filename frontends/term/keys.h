@@ -1,0 +1,71 @@
+// The terminal's key decoder: turns the bytes a terminal sends for keys into the keys
+// the keyboard BIOS would have queued. It is fed bytes with the time they arrived and
+// keeps no clock of its own, so the lone-Esc wait can be tested from strings and
+// explicit times.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/frontend.h"
+
+// BIOS scan codes of the extended keys a terminal can send.
+inline constexpr uint8_t ScanF1 = 59;  // F2-F10 follow on: 60-68
+inline constexpr uint8_t ScanHome = 71;
+inline constexpr uint8_t ScanUp = 72;
+inline constexpr uint8_t ScanPgUp = 73;
+inline constexpr uint8_t ScanLeft = 75;
+inline constexpr uint8_t ScanRight = 77;
+inline constexpr uint8_t ScanEnd = 79;
+inline constexpr uint8_t ScanDown = 80;
+inline constexpr uint8_t ScanPgDn = 81;
+inline constexpr uint8_t ScanIns = 82;
+inline constexpr uint8_t ScanDel = 83;
+inline constexpr uint8_t ScanF11 = 133;
+inline constexpr uint8_t ScanF12 = 134;
+inline constexpr uint8_t ScanShiftTab = 15;
+
+// A byte string the terminal's description names as one key; only strings that begin
+// with Esc are taken, single bytes are fixed (127 is always Backspace).
+struct KeyString {
+  std::string Text;
+  KeyEvent Key;
+};
+
+// One decoded key. Suspend is Ctrl-Z typed on the keyboard: the front end stops the
+// program rather than passing byte 26 on (a typed arrow glyph that maps to 26 still
+// arrives as a key).
+struct DecodedKey {
+  KeyEvent Key;
+  bool Suspend = false;
+};
+
+// How long an Esc waits for the rest of a key sequence before it counts as Esc alone.
+inline constexpr int64_t EscWaitMicros = 50000;
+
+struct KeyDecoder {
+  std::vector<KeyString> Strings;  // from terminfo
+  std::string Pending;             // bytes that may be the start of a longer key
+  int64_t Since = 0;               // when Pending's first byte arrived, microseconds
+  std::deque<DecodedKey> Ready;
+};
+
+// Feeds bytes that arrived at now_us; a pending sequence older than EscWaitMicros is
+// settled first, as if the wait had run out before these bytes came.
+void FeedKeys(KeyDecoder& decoder, std::string_view bytes, int64_t now_us);
+
+// Settles a pending sequence whose wait has run out by now_us.
+void KeyTimeout(KeyDecoder& decoder, int64_t now_us);
+
+// The time at which the pending bytes must be settled, or Forever when none wait.
+int64_t KeyWaitEnd(const KeyDecoder& decoder);
+
+// Takes the oldest decoded key; false when there is none.
+bool TakeKey(KeyDecoder& decoder, DecodedKey& key);
+
+// The BIOS extended key for Alt with a letter or digit (Alt-X is 0, 45), or 0 for a
+// byte that has none.
+uint8_t AltScan(uint8_t ch);

@@ -1,0 +1,645 @@
+// The terminal front end of zelview: raw mode, the alternate screen, the key wait,
+// signals, and giving the terminal back on every way out.
+//
+// The emulated PC hands over whole frames; the cell writer (writer.cpp) turns each one
+// into the bytes that change what the terminal shows, sent in one write. Keys are read
+// with poll when the program waits and decoded by keys.cpp; the wait also watches a
+// pipe that the signal handlers write to, so Ctrl-C from another process, a resize or
+// a resume wakes it. Nothing here spins: every wait sleeps in the kernel.
+//
+// Ways out, and what gives the terminal back on each:
+// - FrontClose, on every end the program itself takes (normal end, the fatal
+//   messages, a run-time failure, Ctrl-C): it restores the settings, leaves the
+//   alternate screen and prints the last picture onto the normal screen;
+// - SIGTERM, SIGHUP, SIGQUIT and the crash signals: the handler writes bytes made
+//   ready in advance (the give-back sequence and the last picture, double-buffered so
+//   the handler never reads one half-built), restores the settings with tcsetattr,
+//   and lets the signal's default action end the process;
+// - a write or read that fails because the terminal went away: as SIGHUP;
+// - exit() from anywhere else: an atexit handler closes as FrontClose would.
+// Ctrl-Z and SIGTSTP give the terminal back and stop; SIGCONT takes it again and
+// paints the whole picture anew.
+//
+// Reads the platform's BreakFlag (set on SIGINT).
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "frontends/term/caps.h"
+#include "frontends/term/keys.h"
+#include "frontends/term/writer.h"
+#include "platform/cp437.h"
+#include "platform/frontend.h"
+#include "platform/pc.h"
+
+namespace {
+
+constexpr int In = 0;
+constexpr int Out = 1;
+constexpr Instant BeepGapMicros = 100000;
+
+// ---------------------------------------------------------------------------------
+// State
+
+bool CapsRead = false;
+TermCaps Caps;
+WriterOptions Writing;
+
+bool Open = false;              // between a FrontOpen that worked and FrontClose
+volatile sig_atomic_t Raw = 0;  // the terminal is in our modes right now
+termios Saved;                  // the settings found at FrontOpen
+KeyDecoder Keys;
+TermScreen Shown;
+Frame Last;
+bool HaveLast = false;
+int TermRows = ScreenRows;
+int TermCols = ScreenCols;
+bool Small = false;  // too small for the picture: the notice shows instead
+
+int WakePipe[2] = {-1, -1};
+volatile sig_atomic_t ResizePending = 0;
+volatile sig_atomic_t ResumePending = 0;
+volatile sig_atomic_t InterruptPending = 0;
+bool StopAllowed = false;  // SIGTSTP was not ignored when the program started
+
+// What a signal handler writes, made ready beforehand: the give-back bytes, and the
+// last picture in two buffers so that one is always whole.
+char GiveBack[512];
+size_t GiveBackLength = 0;
+constexpr size_t PictureRoom = 1 << 17;
+char Pictures[2][PictureRoom];
+size_t PictureLength[2] = {0, 0};
+volatile sig_atomic_t PictureReady = 0;  // which buffer is whole
+
+// The teletype, before the display is taken: stdout when it is a terminal, else stderr.
+int TeletypeFd = -1;
+bool TeletypeColor = false;
+int TeletypeAttr = -1;  // the colour last sent, -1 none
+std::string TeletypeText;
+
+Instant LastBeep = -BeepGapMicros;
+
+// ---------------------------------------------------------------------------------
+// Output
+
+void TerminalGone();
+
+// Writes all of bytes to fd. A terminal that can take no more (hung up, gone) ends
+// the run as a hang-up would; on anything else the rest is dropped.
+void WriteAll(int fd, std::string_view bytes, bool terminal) {
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = write(fd, p, left);
+    if (n > 0) {
+      p += n;
+      left -= static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd wait{fd, POLLOUT, 0};
+      poll(&wait, 1, -1);
+      continue;
+    }
+    if (terminal) TerminalGone();
+    return;
+  }
+}
+
+// A frame goes out whole: a stop in the middle would leave the rest of it to land on
+// the shell's screen.
+void Send(std::string_view bytes) {
+  sigset_t stop, before;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_BLOCK, &stop, &before);
+  WriteAll(Out, bytes, true);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+// WriteRaw and GiveBackNow run inside signal handlers, as do the handlers below: they
+// make async-signal-safe calls only.
+void WriteRaw(const char* p, size_t length) {
+  while (length > 0) {
+    ssize_t n = write(Out, p, length);
+    if (n > 0) {
+      p += n;
+      length -= static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return;
+    }
+  }
+}
+
+// Gives the terminal back from a signal handler: the bytes made ready, then the
+// settings. picture adds the last picture on the normal screen.
+void GiveBackNow(bool picture) {
+  if (!Raw) return;
+  Raw = 0;
+  WriteRaw(GiveBack, GiveBackLength);
+  if (picture) {
+    int ready = PictureReady;
+    WriteRaw(Pictures[ready], PictureLength[ready]);
+  }
+  tcsetattr(In, TCSANOW, &Saved);
+}
+
+void Wake() {
+  if (WakePipe[1] >= 0) {
+    char byte = 0;
+    ssize_t ignored = write(WakePipe[1], &byte, 1);
+    (void)ignored;
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// Signals
+
+constexpr int FatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int HandledSignals[] = {SIGINT, SIGTERM, SIGHUP,  SIGQUIT,  SIGSEGV, SIGBUS,
+                                  SIGFPE, SIGILL,  SIGABRT, SIGWINCH, SIGCONT, SIGTSTP};
+struct sigaction Before[std::size(HandledSignals)];
+bool Installed[std::size(HandledSignals)] = {};
+char AltStack[1 << 16];
+
+void Reraise(int sig) {
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+}
+
+void OnFatal(int sig) {
+  GiveBackNow(true);
+  Reraise(sig);
+}
+
+void OnInterrupt(int) {
+  int saved = errno;
+  BreakFlag = 1;
+  InterruptPending = 1;
+  Wake();
+  errno = saved;
+}
+
+void OnResize(int) {
+  int saved = errno;
+  ResizePending = 1;
+  Wake();
+  errno = saved;
+}
+
+void OnResume(int) {
+  int saved = errno;
+  ResumePending = 1;
+  Wake();
+  errno = saved;
+}
+
+void Install(int sig, void (*handler)(int), int flags);
+
+// SIGTSTP, from Ctrl-Z or from outside: give the terminal back, stop, and on the
+// resume ask for the terminal to be taken again.
+void OnStop(int) {
+  int saved = errno;
+  bool was_raw = Raw;
+  GiveBackNow(false);
+  Reraise(SIGTSTP);  // stops here until SIGCONT
+  Install(SIGTSTP, OnStop, SA_RESTART);
+  if (was_raw) ResumePending = 1;
+  errno = saved;
+}
+
+int SignalSlot(int sig) {
+  for (size_t i = 0; i < std::size(HandledSignals); ++i) {
+    if (HandledSignals[i] == sig) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void Install(int sig, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(sig, &action, nullptr);
+}
+
+// Installs a handler, remembering what was there. Signals the program was started
+// with ignored (a shell's background job, nohup) stay ignored.
+void Catch(int sig, void (*handler)(int), int flags, bool keep_ignored) {
+  int slot = SignalSlot(sig);
+  if (sigaction(sig, nullptr, &Before[slot]) != 0) return;
+  if (keep_ignored && Before[slot].sa_handler == SIG_IGN) return;
+  Install(sig, handler, flags);
+  Installed[slot] = true;
+}
+
+void InstallHandlers() {
+  stack_t stack{};
+  stack.ss_sp = AltStack;
+  stack.ss_size = sizeof AltStack;
+  sigaltstack(&stack, nullptr);
+  Catch(SIGINT, OnInterrupt, SA_RESTART, true);
+  for (int sig : FatalSignals) {
+    bool crash = sig != SIGTERM && sig != SIGHUP && sig != SIGQUIT;
+    Catch(sig, OnFatal, crash ? SA_ONSTACK : SA_RESTART, !crash);
+  }
+  Catch(SIGWINCH, OnResize, SA_RESTART, false);
+  Catch(SIGCONT, OnResume, SA_RESTART, false);
+  Catch(SIGTSTP, OnStop, SA_RESTART, true);
+  StopAllowed = Installed[SignalSlot(SIGTSTP)];
+}
+
+void RemoveHandlers() {
+  for (size_t i = 0; i < std::size(HandledSignals); ++i) {
+    if (Installed[i]) sigaction(HandledSignals[i], &Before[i], nullptr);
+    Installed[i] = false;
+  }
+}
+
+// Holds off the handled signals while the terminal changes hands.
+sigset_t BlockSignals() {
+  sigset_t set, before;
+  sigemptyset(&set);
+  for (int sig : HandledSignals) sigaddset(&set, sig);
+  sigprocmask(SIG_BLOCK, &set, &before);
+  return before;
+}
+
+void UnblockSignals(const sigset_t& before) {
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+// ---------------------------------------------------------------------------------
+// The display
+
+void ReadCaps() {
+  if (CapsRead) return;
+  Caps = ReadTermCaps(isatty(Out) ? Out : In);
+  CapsRead = true;
+}
+
+void QuerySize() {
+  winsize size{};
+  if (ioctl(Out, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    TermRows = size.ws_row;
+    TermCols = size.ws_col;
+  }
+  Small = TermRows < ScreenRows || TermCols < ScreenCols;
+  Writing.Depth = Caps.Depth;
+  Writing.Erase = Caps.Erase;
+  Writing.EraseChars = Caps.EraseChars;
+  Writing.Scroll = Caps.Scroll;
+  Writing.Width = TermCols;
+  Writing.Hide = Caps.Hide;
+  Writing.Show = Caps.Show;
+}
+
+// The bytes that leave frame readable once the terminal is given back.
+std::string ClosingPicture(const Frame& frame) {
+  // Without an alternate screen the picture is on the normal screen already; drawing
+  // it again from the top leaves the cursor where the prompt belongs.
+  std::string bytes = Caps.Enter.empty() ? "\x1b[H\x1b[2J" : "";
+  return bytes + ExitPicture(frame, Caps.Depth, TermCols);
+}
+
+// Makes the last picture ready for a signal handler, in the buffer it is not reading.
+void PreparePicture(const Frame& frame) {
+  std::string bytes = ClosingPicture(frame);
+  int spare = 1 - PictureReady;
+  PictureLength[spare] = bytes.size() <= PictureRoom ? bytes.size() : 0;
+  std::memcpy(Pictures[spare], bytes.data(), PictureLength[spare]);
+  std::atomic_signal_fence(std::memory_order_release);
+  PictureReady = spare;
+}
+
+// Cuts text to at most n characters (not bytes).
+std::string FirstChars(std::string_view text, int n) {
+  size_t i = 0;
+  for (int count = 0; i < text.size(); ++count) {
+    if (count == n) break;
+    ++i;
+    while (i < text.size() && (static_cast<uint8_t>(text[i]) & 0xC0) == 0x80) ++i;
+  }
+  return std::string(text.substr(0, i));
+}
+
+// The notice shown instead of the picture, on a cleared screen.
+std::string NoticeBytes() {
+  std::string size = std::to_string(TermCols) + "×" + std::to_string(TermRows);
+  std::string lines[] = {"zelview needs a terminal of at least 80×25 characters;",
+                         "this one has " + size + ". Enlarge it to go on."};
+  std::string out;
+  for (int i = 0; i < 2 && i < TermRows; ++i) {
+    out += "\x1b[" + std::to_string(i + 1) + "H";
+    out += FirstChars(lines[i], TermCols - 1);
+  }
+  out += Caps.Hide;
+  return out;
+}
+
+// The bytes that paint the whole display anew: the screen cleared, then the last
+// picture, or the notice when the terminal is too small for it.
+std::string RepaintBytes() {
+  std::string out = "\x1b[0m\x1b[H\x1b[2J";
+  ForgetScreen(Shown);
+  if (Small) {
+    out += NoticeBytes();
+  } else if (HaveLast) {
+    out += UpdateScreen(Shown, Last, Writing);
+  }
+  return out;
+}
+
+void RawMode() {
+  termios raw = Saved;
+  raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_oflag &= ~OPOST;
+  raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  Raw = 1;
+  tcsetattr(In, TCSADRAIN, &raw);
+}
+
+// Takes the terminal: raw mode, alternate screen, everything painted.
+void TakeTerminal() {
+  RawMode();
+  QuerySize();
+  if (HaveLast) PreparePicture(Last);
+  Send(TakeOverBytes(Caps) + RepaintBytes());
+}
+
+// Acts on what the signal handlers asked for: a resume takes the terminal again, a
+// new size repaints everything.
+void HandleSignals() {
+  if (!Open) return;
+  if (ResumePending) {
+    ResumePending = 0;
+    ResizePending = 0;
+    TakeTerminal();
+    return;
+  }
+  if (ResizePending && Raw) {
+    ResizePending = 0;
+    int rows = TermRows, cols = TermCols;
+    QuerySize();
+    if (rows == TermRows && cols == TermCols) return;
+    if (HaveLast) PreparePicture(Last);
+    Send(RepaintBytes());
+  }
+}
+
+// Ctrl-Z: stops the whole job, as the terminal itself would have; the SIGTSTP handler
+// gives the terminal back first.
+void Suspend() {
+  if (StopAllowed) kill(0, SIGTSTP);
+}
+
+void GiveBackTerminal(const Frame* last) {
+  sigset_t before = BlockSignals();
+  std::string out = GiveBackBytes(Caps);
+  if (last) out += ClosingPicture(*last);
+  // Also after a stop that gave the terminal back already, so the picture is left.
+  Send(out);
+  tcsetattr(In, TCSAFLUSH, &Saved);
+  Raw = 0;
+  Open = false;
+  RemoveHandlers();
+  for (int& fd : WakePipe) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+  UnblockSignals(before);
+}
+
+// The terminal went away: nothing can be shown any more, so the run ends as a hang-up
+// ends it.
+void TerminalGone() {
+  Raw = 0;
+  tcsetattr(In, TCSANOW, &Saved);
+  Reraise(SIGHUP);
+  _exit(128 + SIGHUP);
+}
+
+void CloseAtExit() {
+  if (Open) FrontClose(HaveLast ? &Last : nullptr);
+}
+
+// ---------------------------------------------------------------------------------
+// Keys
+
+void DrainWakePipe() {
+  char bytes[64];
+  while (read(WakePipe[0], bytes, sizeof bytes) > 0) {
+  }
+}
+
+// Sleeps until bytes arrive, a signal wakes the wait, or until passes.
+void WaitInput(Instant until) {
+  pollfd fds[2] = {{In, POLLIN, 0}, {WakePipe[0], POLLIN, 0}};
+  timespec limit{};
+  timespec* timeout = nullptr;
+  if (until != Forever) {
+    Instant left = std::max<Instant>(until - FrontNow(), 0);
+    limit.tv_sec = static_cast<time_t>(left / 1000000);
+    limit.tv_nsec = static_cast<long>(left % 1000000 * 1000);
+    timeout = &limit;
+  }
+  int n = ppoll(fds, 2, timeout, nullptr);
+  if (n <= 0) return;  // the time is up, or a signal came (its flag is set)
+  if (fds[1].revents & POLLIN) DrainWakePipe();
+  if (fds[0].revents & POLLIN) {
+    char bytes[4096];
+    ssize_t got = read(In, bytes, sizeof bytes);
+    if (got > 0) {
+      FeedKeys(Keys, std::string_view(bytes, static_cast<size_t>(got)), FrontNow());
+    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+      TerminalGone();
+    }
+  } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+    TerminalGone();
+  }
+}
+
+void SleepUntil(Instant deadline) {
+  while (FrontNow() < deadline) {
+    timespec limit{};
+    timespec* timeout = nullptr;
+    if (deadline != Forever) {
+      Instant left = deadline - FrontNow();
+      if (left <= 0) return;
+      limit.tv_sec = static_cast<time_t>(left / 1000000);
+      limit.tv_nsec = static_cast<long>(left % 1000000 * 1000);
+      timeout = &limit;
+    }
+    ppoll(nullptr, 0, timeout, nullptr);
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// The teletype
+
+void FlushTeletype() {
+  if (TeletypeText.empty()) return;
+  WriteAll(TeletypeFd, TeletypeText, false);
+  TeletypeText.clear();
+}
+
+}  // namespace
+
+Instant FrontNow() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<Instant>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+bool FrontOpen() {
+  if (Open) return true;
+  FlushTeletype();
+  if (!isatty(In) || !isatty(Out)) {
+    std::fputs("zelview: standard input and output must be a terminal\n", stderr);
+    return false;
+  }
+  if (tcgetattr(In, &Saved) != 0) {
+    std::fputs("zelview: the terminal's settings cannot be read\n", stderr);
+    return false;
+  }
+  ReadCaps();
+  std::string back = GiveBackBytes(Caps);
+  GiveBackLength = std::min(back.size(), sizeof GiveBack);
+  std::memcpy(GiveBack, back.data(), GiveBackLength);
+  PictureLength[0] = PictureLength[1] = 0;
+  if (pipe2(WakePipe, O_CLOEXEC | O_NONBLOCK) != 0) WakePipe[0] = WakePipe[1] = -1;
+  Keys = KeyDecoder{};
+  Keys.Strings = Caps.Keys;
+  ResizePending = 0;
+  ResumePending = 0;
+  InterruptPending = 0;
+  static bool at_exit = false;
+  if (!at_exit) at_exit = std::atexit(CloseAtExit) == 0;
+
+  sigset_t before = BlockSignals();
+  InstallHandlers();
+  Open = true;
+  TakeTerminal();
+  UnblockSignals(before);
+  return true;
+}
+
+void FrontPresent(const Frame& frame) {
+  Last = frame;
+  HaveLast = true;
+  if (!Open) return;
+  PreparePicture(frame);
+  HandleSignals();
+  if (!Raw || Small) return;
+  Send(UpdateScreen(Shown, frame, Writing));
+}
+
+bool FrontReadKey(KeyEvent& key, Instant deadline) {
+  if (!Open) {
+    SleepUntil(deadline);
+    return false;
+  }
+  for (;;) {
+    HandleSignals();
+    if (InterruptPending) {
+      InterruptPending = 0;
+      key = KeyEvent{0, 0, true};
+      return true;
+    }
+    DecodedKey decoded;
+    if (TakeKey(Keys, decoded)) {
+      if (decoded.Suspend) {
+        Suspend();
+        continue;
+      }
+      key = decoded.Key;
+      return true;
+    }
+    Instant now = FrontNow();
+    KeyTimeout(Keys, now);
+    if (!Keys.Ready.empty()) continue;
+    if (now >= deadline) return false;
+    WaitInput(std::min(deadline, KeyWaitEnd(Keys)));
+  }
+}
+
+void FrontTeletype(uint8_t ch, uint8_t attr) {
+  if (TeletypeFd < 0) {
+    TeletypeFd = isatty(Out) ? Out : 2;
+    TeletypeColor = isatty(TeletypeFd);
+  }
+  if (TeletypeColor && attr != TeletypeAttr) {
+    ReadCaps();
+    TeletypeText += TeletypeSgr(attr, Caps.Depth);
+    TeletypeAttr = attr;
+  }
+  switch (ch) {
+    case 13:
+      TeletypeText += '\r';
+      break;
+    case 10:
+      TeletypeText += '\n';
+      break;
+    case 8:
+      TeletypeText += '\b';
+      break;
+    case 7:
+      TeletypeText += '\a';
+      break;
+    default:
+      AppendCp437Utf8(TeletypeText, ch);
+  }
+  if (ch == 10 || TeletypeText.size() >= 4096) FlushTeletype();
+}
+
+void FrontBeep() {
+  Instant now = FrontNow();
+  if (now - LastBeep < BeepGapMicros) return;
+  LastBeep = now;
+  if (Open) {
+    Send("\a");
+  } else if (isatty(Out)) {
+    FlushTeletype();
+    WriteAll(Out, "\a", false);
+  }
+}
+
+void FrontClose(const Frame* last) {
+  if (Open) GiveBackTerminal(last);
+  if (TeletypeAttr >= 0) {
+    TeletypeText += "\x1b[0m";
+    TeletypeAttr = -1;
+  }
+  FlushTeletype();
+}
+
+void FrontStdout(std::string_view text) {
+  FlushTeletype();
+  WriteAll(Out, text, false);
+}

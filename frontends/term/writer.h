@@ -1,0 +1,82 @@
+// The terminal's cell writer: given what the terminal shows and a new frame, it makes
+// the bytes that bring the terminal to the frame, as few as it can find. Pure: it
+// writes nothing itself, so the tests count its bytes and read its sequences.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/compose.h"
+
+// How colours reach the terminal: the 16 ANSI colours, the fixed 6x6x6 cube and grey
+// ramp of 256-colour terminals, or 24-bit colour.
+enum class ColorDepth { Ansi16, Cube256, Direct };
+
+struct Rgb {
+  uint8_t R, G, B;
+  bool operator==(const Rgb&) const = default;
+};
+
+// The VGA palette of the 16 text colours.
+Rgb VgaColor(int color);
+// The ANSI colour (0-7, +8 bright) of VGA colour color: the red and blue bits swap.
+int AnsiColor(int color);
+// The nearest entry (16-255) of the 256-colour palette's fixed part; the 16 themable
+// entries are never used, so the colour is the same whatever the user's theme.
+int CubeColor(int color);
+Rgb CubeRgb(int index);
+
+// The SGR sequence that changes the terminal's attribute from from (-1: unknown) to
+// to; empty when nothing changes.
+std::string SgrBytes(int from, int to, ColorDepth depth);
+
+// The SGR of a teletype line: attr's foreground, and its background only when it is
+// not black, so that the text sits on the terminal's own background.
+std::string TeletypeSgr(uint8_t attr, ColorDepth depth);
+
+// What the writer may use of the terminal.
+struct WriterOptions {
+  ColorDepth Depth = ColorDepth::Direct;
+  bool Erase = true;       // erasing fills with the current background (bce)
+  bool EraseChars = true;  // Esc [ n X erases n cells (ech)
+  bool Scroll = true;      // a scroll region can be set (csr)
+  int Width = 80;          // the terminal's columns: erase-to-end only when 80
+  std::string Hide = "\x1b[?25l";
+  std::string Show = "\x1b[?25h";
+};
+
+struct WriterStats {
+  int64_t Bytes = 0;
+  int64_t CellsSent = 0;
+  int64_t CellsSkipped = 0;
+  int64_t CellsErased = 0;
+  int64_t Scrolls = 0;
+};
+
+// What the terminal shows, as far as the writer knows. Positions are 1-based; 0 is
+// unknown.
+struct TermScreen {
+  Cell Cells[ScreenRows][ScreenCols];
+  bool Known[ScreenRows][ScreenCols] = {};
+  int Row = 0;
+  int Col = 0;
+  int Attr = -1;     // the SGR attribute in force, -1 unknown
+  int Visible = -1;  // the cursor's visibility, -1 unknown
+  WriterStats Stats;
+};
+
+// Forgets everything the terminal shows (after a clear, a resize or a resume), so the
+// next update paints every cell. The stats are kept.
+void ForgetScreen(TermScreen& shown);
+
+// The bytes that bring the terminal from shown to frame; shown becomes frame.
+std::string UpdateScreen(TermScreen& shown, const Frame& frame, const WriterOptions& options);
+
+// Whether two cells look the same: blanks by their background alone.
+bool SameLook(Cell a, Cell b);
+
+// The frame as lines for the normal screen once the display is given back: rows 1 to
+// the later of the cursor's row and the last row with a visible character, trailing
+// blanks trimmed, the SGR reset before each line end, at most width cells a row. A
+// last row left empty gets no line end, so the shell's prompt comes up on it.
+std::string ExitPicture(const Frame& frame, ColorDepth depth, int width);

@@ -1,0 +1,695 @@
+// The terminal's cell writer. Its bytes are played on a small model of an ANSI terminal
+// (cursor moves, SGR, erases, scroll regions, deferred wrap) and the model's picture is
+// compared with the frame, so a wrong move or a stale colour shows up as a wrong cell.
+#include "frontends/term/writer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------------
+// A model terminal. Colours are VGA numbers read back from the SGR, -1 the terminal's
+// default; anything it does not know, and any printing that would rely on the wrap at
+// the right edge, is recorded as a fault.
+
+struct VtCell {
+  char32_t Glyph = ' ';
+  int Fg = -1, Bg = -1;
+  bool Blink = false;
+};
+
+struct Vt {
+  int Rows, Cols;
+  bool Bce;
+  ColorDepth Depth;
+  std::vector<VtCell> Cells;
+  int Row = 0, Col = 0;
+  bool Pending = false;  // at the right edge after printing there
+  int Top = 0, Bottom;
+  int Fg = -1, Bg = -1;
+  bool Blink = false;
+  bool Visible = true;
+  std::string Faults;
+
+  Vt(int rows, int cols, bool bce, ColorDepth depth)
+      : Rows(rows), Cols(cols), Bce(bce), Depth(depth), Cells(rows * cols), Bottom(rows - 1) {}
+  VtCell& At(int r, int c) { return Cells[r * Cols + c]; }
+  VtCell BlankCell() const { return VtCell{' ', -1, Bce ? Bg : -1, false}; }
+  void Fault(const std::string& what) {
+    if (Faults.size() < 400) Faults += what + "; ";
+  }
+};
+
+int VgaFromRgb(int r, int g, int b) {
+  for (int c = 0; c < 16; ++c) {
+    Rgb v = VgaColor(c);
+    if (v.R == r && v.G == g && v.B == b) return c;
+  }
+  return -2;
+}
+
+int VgaFromCube(int index) {
+  for (int c = 0; c < 16; ++c) {
+    if (CubeColor(c) == index) return c;
+  }
+  return -2;
+}
+
+void VtScrollUp(Vt& vt) {
+  for (int r = vt.Top; r < vt.Bottom; ++r) {
+    for (int c = 0; c < vt.Cols; ++c) vt.At(r, c) = vt.At(r + 1, c);
+  }
+  for (int c = 0; c < vt.Cols; ++c) vt.At(vt.Bottom, c) = vt.BlankCell();
+}
+
+void VtScrollDown(Vt& vt) {
+  for (int r = vt.Bottom; r > vt.Top; --r) {
+    for (int c = 0; c < vt.Cols; ++c) vt.At(r, c) = vt.At(r - 1, c);
+  }
+  for (int c = 0; c < vt.Cols; ++c) vt.At(vt.Top, c) = vt.BlankCell();
+}
+
+void VtSgr(Vt& vt, const std::vector<int>& p) {
+  for (size_t i = 0; i < p.size(); ++i) {
+    int v = p[i];
+    if (v == 0) {
+      vt.Fg = vt.Bg = -1;
+      vt.Blink = false;
+    } else if (v == 5) {
+      vt.Blink = true;
+    } else if (v == 25) {
+      vt.Blink = false;
+    } else if ((v == 38 || v == 48) && i + 1 < p.size()) {
+      int color = -2;
+      if (p[i + 1] == 2 && i + 4 < p.size() && vt.Depth == ColorDepth::Direct) {
+        color = VgaFromRgb(p[i + 2], p[i + 3], p[i + 4]);
+        i += 4;
+      } else if (p[i + 1] == 5 && i + 2 < p.size() && vt.Depth == ColorDepth::Cube256) {
+        color = VgaFromCube(p[i + 2]);
+        i += 2;
+      } else {
+        vt.Fault("colour form");
+        return;
+      }
+      if (color < 0) vt.Fault("colour off the palette");
+      (v == 38 ? vt.Fg : vt.Bg) = color;
+    } else if (vt.Depth == ColorDepth::Ansi16 && v >= 30 && v <= 37) {
+      vt.Fg = AnsiColor(v - 30);
+    } else if (vt.Depth == ColorDepth::Ansi16 && v >= 90 && v <= 97) {
+      vt.Fg = AnsiColor(v - 90 + 8);
+    } else if (vt.Depth == ColorDepth::Ansi16 && v >= 40 && v <= 47) {
+      vt.Bg = AnsiColor(v - 40);
+    } else {
+      vt.Fault("SGR " + std::to_string(v));
+    }
+  }
+}
+
+void VtCsi(Vt& vt, std::string_view params, char final) {
+  bool mark = !params.empty() && params[0] == '?';
+  if (mark) params.remove_prefix(1);
+  std::vector<int> p;
+  std::vector<bool> given;
+  int v = 0;
+  bool any = false;
+  for (char ch : params) {
+    if (ch == ';') {
+      p.push_back(v);
+      given.push_back(any);
+      v = 0;
+      any = false;
+    } else {
+      v = v * 10 + (ch - '0');
+      any = true;
+    }
+  }
+  p.push_back(v);
+  given.push_back(any);
+  auto arg = [&](size_t i, int fallback) { return i < p.size() && given[i] ? p[i] : fallback; };
+  if (mark) {
+    if (arg(0, 0) == 25 && (final == 'h' || final == 'l')) {
+      vt.Visible = final == 'h';
+    } else {
+      vt.Fault("private mode");
+    }
+    return;
+  }
+  if (final != 'm' && final != 'K' && final != 'X') vt.Pending = false;
+  bool inside = vt.Row >= vt.Top && vt.Row <= vt.Bottom;
+  switch (final) {
+    case 'H':
+      vt.Row = std::clamp(arg(0, 1), 1, vt.Rows) - 1;
+      vt.Col = std::clamp(arg(1, 1), 1, vt.Cols) - 1;
+      break;
+    case 'A':
+      vt.Row = std::max(vt.Row - std::max(arg(0, 1), 1), inside ? vt.Top : 0);
+      break;
+    case 'B':
+      vt.Row = std::min(vt.Row + std::max(arg(0, 1), 1), inside ? vt.Bottom : vt.Rows - 1);
+      break;
+    case 'C':
+      vt.Col = std::min(vt.Col + std::max(arg(0, 1), 1), vt.Cols - 1);
+      break;
+    case 'D':
+      vt.Col = std::max(vt.Col - std::max(arg(0, 1), 1), 0);
+      break;
+    case 'G':
+      vt.Col = std::clamp(arg(0, 1), 1, vt.Cols) - 1;
+      break;
+    case 'd':
+      vt.Row = std::clamp(arg(0, 1), 1, vt.Rows) - 1;
+      break;
+    case 'K':
+      if (arg(0, 0) != 0) vt.Fault("EL form");
+      for (int c = vt.Col; c < vt.Cols; ++c) vt.At(vt.Row, c) = vt.BlankCell();
+      break;
+    case 'X':
+      for (int c = vt.Col; c < std::min(vt.Cols, vt.Col + std::max(arg(0, 1), 1)); ++c) {
+        vt.At(vt.Row, c) = vt.BlankCell();
+      }
+      break;
+    case 'm':
+      VtSgr(vt, p);
+      break;
+    case 'r':
+      vt.Top = arg(0, 1) - 1;
+      vt.Bottom = arg(1, vt.Rows) - 1;
+      if (vt.Top >= vt.Bottom || vt.Bottom >= vt.Rows) vt.Fault("region");
+      vt.Row = vt.Col = 0;
+      break;
+    default:
+      vt.Fault(std::string("CSI ") + final);
+  }
+}
+
+void VtPlay(Vt& vt, std::string_view bytes) {
+  size_t i = 0;
+  while (i < bytes.size()) {
+    auto b = static_cast<uint8_t>(bytes[i]);
+    if (b == 0x1b) {
+      if (i + 1 < bytes.size() && bytes[i + 1] == 'M') {
+        vt.Pending = false;
+        if (vt.Row == vt.Top) {
+          VtScrollDown(vt);
+        } else if (vt.Row > 0) {
+          --vt.Row;
+        }
+        i += 2;
+        continue;
+      }
+      if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
+        vt.Fault("escape");
+        return;
+      }
+      size_t j = i + 2;
+      while (j < bytes.size() && (bytes[j] < 0x40 || bytes[j] > 0x7e)) ++j;
+      if (j == bytes.size()) {
+        vt.Fault("cut CSI");
+        return;
+      }
+      VtCsi(vt, bytes.substr(i + 2, j - i - 2), bytes[j]);
+      i = j + 1;
+      continue;
+    }
+    if (b == '\r') {
+      vt.Col = 0;
+      vt.Pending = false;
+      ++i;
+      continue;
+    }
+    if (b == '\n') {
+      vt.Pending = false;
+      if (vt.Row == vt.Bottom) {
+        VtScrollUp(vt);
+      } else if (vt.Row < vt.Rows - 1) {
+        ++vt.Row;
+      }
+      ++i;
+      continue;
+    }
+    if (b == '\b') {
+      if (vt.Pending) vt.Fault("backspace at the edge");
+      if (vt.Col > 0) --vt.Col;
+      ++i;
+      continue;
+    }
+    if (b < 0x20 || b == 0x7f) {
+      vt.Fault("control byte " + std::to_string(b));
+      ++i;
+      continue;
+    }
+    // One UTF-8 character.
+    char32_t u = b;
+    int length = b < 0x80 ? 1 : b < 0xe0 ? 2 : b < 0xf0 ? 3 : 4;
+    if (length > 1) u = b & (0x7f >> length);
+    for (int k = 1; k < length; ++k) u = u << 6 | (static_cast<uint8_t>(bytes[i + k]) & 0x3f);
+    i += length;
+    if (vt.Pending) vt.Fault("printing relies on the wrap");
+    vt.At(vt.Row, vt.Col) = VtCell{u, vt.Fg, vt.Bg, vt.Blink};
+    if (vt.Col == vt.Cols - 1) {
+      vt.Pending = true;
+    } else {
+      ++vt.Col;
+    }
+  }
+}
+
+// The model's picture against the frame; empty when they agree.
+std::string Differences(Vt& vt, const Frame& frame) {
+  std::string out = vt.Faults;
+  int shown = 0;
+  for (int r = 0; r < vt.Rows; ++r) {
+    for (int c = 0; c < vt.Cols; ++c) {
+      VtCell got = vt.At(r, c);
+      bool ok;
+      if (r >= ScreenRows || c >= ScreenCols) {
+        ok = got.Glyph == ' ' && got.Bg == -1;  // outside the picture: untouched
+      } else {
+        Cell want = frame.Cells[r][c];
+        char32_t glyph = Cp437ToUnicode(want.Char);
+        int bg = (want.Attr >> 4) & 7;
+        if (glyph == ' ') {
+          ok = got.Glyph == ' ' && got.Bg == bg;
+        } else {
+          ok = got.Glyph == glyph && got.Fg == (want.Attr & 15) && got.Bg == bg &&
+               got.Blink == ((want.Attr & 0x80) != 0);
+        }
+      }
+      if (!ok && shown++ < 5) {
+        out += "cell " + std::to_string(c + 1) + "," + std::to_string(r + 1) + "; ";
+      }
+    }
+  }
+  if (frame.CursorVisible) {
+    if (!vt.Visible || vt.Row != frame.CursorRow - 1 || vt.Col != frame.CursorCol - 1) {
+      out += "cursor; ";
+    }
+  } else if (vt.Visible) {
+    out += "cursor shown; ";
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------------
+// Frames
+
+void Fill(Frame& f, uint8_t ch, uint8_t attr) {
+  for (auto& row : f.Cells) {
+    for (Cell& cell : row) cell = Cell{ch, attr};
+  }
+}
+
+void Text(Frame& f, int row, std::string_view text, uint8_t attr, int col = 1) {
+  for (size_t i = 0; i < text.size() && col - 1 + static_cast<int>(i) < ScreenCols; ++i) {
+    f.Cells[row - 1][col - 1 + i] = Cell{static_cast<uint8_t>(text[i]), attr};
+  }
+}
+
+// A viewer page: lines 20-80 characters long from top, over a status row.
+Frame Page(int top) {
+  Frame f;
+  Fill(f, ' ', 0x0B);
+  for (int r = 1; r <= 24; ++r) {
+    int n = top + r;
+    std::string line = "Line " + std::to_string(n) + ":";
+    int length = 20 + (n * 37) % 61;
+    while (static_cast<int>(line.size()) < length)
+      line += static_cast<char>('a' + (n + line.size()) % 26);
+    Text(f, r, line, 0x0B);
+  }
+  for (int c = 1; c <= 80; ++c) f.Cells[24][c - 1] = Cell{' ', 0x1F};
+  Text(f, 25, "Viewing: STORY.ZEL  line " + std::to_string(top + 1), 0x1F);
+  return f;
+}
+
+std::vector<WriterOptions> Terminals() {
+  std::vector<WriterOptions> all;
+  WriterOptions o;
+  all.push_back(o);  // 24-bit colour, bce, ech, scroll region, 80 wide
+  o.Depth = ColorDepth::Cube256;
+  o.Erase = false;  // no bce: erasing gives the terminal's own background
+  all.push_back(o);
+  o = WriterOptions{};
+  o.Depth = ColorDepth::Ansi16;
+  o.Scroll = false;
+  all.push_back(o);
+  o = WriterOptions{};
+  o.Width = 100;  // wider than the picture
+  all.push_back(o);
+  o.EraseChars = false;
+  o.Depth = ColorDepth::Cube256;
+  all.push_back(o);
+  return all;
+}
+
+struct Session {
+  TermScreen Shown;
+  Vt Model;
+  WriterOptions Options;
+  int64_t LastBytes = 0;
+
+  explicit Session(const WriterOptions& o, int rows = 25)
+      : Model(rows, o.Width, o.Erase, o.Depth), Options(o) {}
+  std::string Show(const Frame& f) {
+    std::string bytes = UpdateScreen(Shown, f, Options);
+    LastBytes = static_cast<int64_t>(bytes.size());
+    VtPlay(Model, bytes);
+    return Differences(Model, f);
+  }
+};
+
+std::string Describe(const WriterOptions& o) {
+  return "depth " + std::to_string(static_cast<int>(o.Depth)) + " erase " +
+         std::to_string(o.Erase) + " ech " + std::to_string(o.EraseChars) + " scroll " +
+         std::to_string(o.Scroll) + " width " + std::to_string(o.Width);
+}
+
+// ---------------------------------------------------------------------------------
+
+TEST(Writer, NoControlByteFromTheCells) {
+  Frame f;
+  for (int i = 0; i < ScreenRows * ScreenCols; ++i) {
+    f.Cells[i / ScreenCols][i % ScreenCols] =
+        Cell{static_cast<uint8_t>(i), static_cast<uint8_t>(i / 256 * 0x11 + 0x07)};
+  }
+  for (const WriterOptions& o : Terminals()) {
+    TermScreen shown;
+    std::string bytes = UpdateScreen(shown, f, o);
+    for (unsigned char b : bytes) {
+      bool allowed = b >= 0x20 || b == 0x1b || b == '\r' || b == '\n' || b == '\b';
+      ASSERT_TRUE(allowed && b != 0x7f) << "byte " << int(b) << " with " << Describe(o);
+    }
+    Vt vt(25, o.Width, o.Erase, o.Depth);
+    VtPlay(vt, bytes);
+    EXPECT_EQ(Differences(vt, f), "") << Describe(o);
+  }
+}
+
+TEST(Writer, UnchangedFrameSendsNothing) {
+  for (const WriterOptions& o : Terminals()) {
+    Session run(o);
+    Frame f = Page(0);
+    f.CursorVisible = true;
+    f.CursorCol = 10;
+    f.CursorRow = 5;
+    EXPECT_EQ(run.Show(f), "");
+    EXPECT_EQ(UpdateScreen(run.Shown, f, o), "") << Describe(o);
+  }
+}
+
+TEST(Writer, RandomFramesArrivePrecisely) {
+  for (const WriterOptions& o : Terminals()) {
+    std::mt19937 random(12345);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    Session run(o, o.Width == 80 ? 25 : 30);
+    Frame f = Page(0);
+    for (int step = 0; step < 250; ++step) {
+      switch (pick(6)) {
+        case 0: {  // some cells change
+          for (int n = pick(12); n >= 0; --n) {
+            f.Cells[pick(25)][pick(80)] =
+                Cell{static_cast<uint8_t>(pick(256)), static_cast<uint8_t>(pick(256))};
+          }
+          break;
+        }
+        case 1:  // the viewer moves by some lines either way
+          f = Page(pick(40));
+          break;
+        case 2: {  // a block of rows moves
+          int top = pick(20), bottom = top + 1 + pick(24 - top), shift = 1 + pick(3);
+          Frame g = f;
+          for (int r = top; r <= bottom; ++r) {
+            int from = pick(2) ? r + shift : r - shift;
+            if (from >= top && from <= bottom) {
+              std::copy(std::begin(f.Cells[from]), std::end(f.Cells[from]), g.Cells[r]);
+            }
+          }
+          f = g;
+          break;
+        }
+        case 3: {  // a row of blanks in some background, or text ending early
+          int r = pick(25);
+          auto attr = static_cast<uint8_t>(pick(128));
+          for (int c = pick(80); c < 80; ++c)
+            f.Cells[r][c] = Cell{pick(2) ? uint8_t{0} : uint8_t{32}, attr};
+          break;
+        }
+        case 4:
+          f.CursorVisible = pick(2);
+          f.CursorCol = 1 + pick(80);
+          f.CursorRow = 1 + pick(25);
+          break;
+        default: {
+          Frame g;
+          Fill(g, ' ', static_cast<uint8_t>(pick(128)));
+          Text(g, 1 + pick(25), "A pop-up \x01\x02\x1b[31m\x7f", static_cast<uint8_t>(pick(256)),
+               1 + pick(60));
+          f = g;
+        }
+      }
+      std::string wrong = run.Show(f);
+      ASSERT_EQ(wrong, "") << "step " << step << " with " << Describe(o);
+    }
+  }
+}
+
+TEST(Writer, OneLineScrollUsesTheScrollRegion) {
+  for (const WriterOptions& o : Terminals()) {
+    if (!o.Scroll) continue;
+    Session run(o);
+    ASSERT_EQ(run.Show(Page(0)), "");
+    int64_t repaint = run.LastBytes;
+    TermScreen before = run.Shown;
+    std::string down = UpdateScreen(run.Shown, Page(1), o);
+    VtPlay(run.Model, down);
+    EXPECT_EQ(Differences(run.Model, Page(1)), "");
+    EXPECT_NE(down.find("\x1b[1;24r"), std::string::npos) << Describe(o);
+    EXPECT_LT(down.size() * 10, static_cast<size_t>(repaint)) << Describe(o);
+    // A line and the status row's change; wider terminals pay for a colour reset.
+    size_t most = o.Width == 80 ? 140 : 200;
+    EXPECT_LE(down.size(), most) << Describe(o);
+    EXPECT_EQ(run.Shown.Stats.Scrolls, before.Stats.Scrolls + 1);
+
+    std::string up = UpdateScreen(run.Shown, Page(0), o);
+    VtPlay(run.Model, up);
+    EXPECT_EQ(Differences(run.Model, Page(0)), "");
+    EXPECT_NE(up.find("\x1bM"), std::string::npos) << Describe(o);
+    EXPECT_LE(up.size(), most) << Describe(o);
+  }
+}
+
+TEST(Writer, PageDownCostsAboutThePage) {
+  // A page of new lines costs about their characters, not cells: trailing blanks are
+  // erased and every row starts with a two-byte move.
+  WriterOptions o;
+  Session run(o);
+  ASSERT_EQ(run.Show(Page(0)), "");
+  Frame next = Page(24);
+  size_t text = 0;
+  for (int r = 0; r < 24; ++r) {
+    int end = 80;
+    while (end > 0 && next.Cells[r][end - 1].Char == ' ') --end;
+    text += static_cast<size_t>(end);
+  }
+  ASSERT_EQ(run.Show(next), "");
+  EXPECT_LE(static_cast<size_t>(run.LastBytes), text + 24 * 6 + 40);
+}
+
+TEST(Writer, NoScrollRegionWithoutIt) {
+  WriterOptions o;
+  o.Scroll = false;
+  Session run(o);
+  ASSERT_EQ(run.Show(Page(0)), "");
+  std::string bytes = UpdateScreen(run.Shown, Page(1), o);
+  EXPECT_EQ(bytes.find("\x1b[1;24r"), std::string::npos);
+  EXPECT_EQ(run.Shown.Stats.Scrolls, 0);
+}
+
+TEST(Writer, ShortestMovesAndSgrOnlyOnChange) {
+  WriterOptions o;
+  o.Depth = ColorDepth::Ansi16;
+  Frame base;
+  Fill(base, ' ', 0x07);
+  struct Case {
+    std::string_view Name;
+    void (*Change)(Frame&);
+    std::string_view Bytes;
+  };
+  const Case cases[] = {
+      {"one cell",
+       [](Frame& f) {
+         f.Cells[4][9] = Cell{'x', 0x07};
+       },
+       "\x1b[5;10Hx"},
+      {"two near cells print across the gap",
+       [](Frame& f) {
+         f.Cells[4][9] = Cell{'x', 0x07};
+         f.Cells[4][11] = Cell{'y', 0x07};
+       },
+       "\x1b[5;10Hx y"},
+      {"two far cells jump",
+       [](Frame& f) {
+         f.Cells[4][9] = Cell{'x', 0x07};
+         f.Cells[4][19] = Cell{'y', 0x07};
+       },
+       "\x1b[5;10Hx\x1b[9Cy"},
+      {"next row start",
+       [](Frame& f) {
+         f.Cells[4][79] = Cell{'x', 0x07};
+         f.Cells[5][0] = Cell{'y', 0x07};
+       },
+       "\x1b[5;80Hx\r\ny"},
+      {"colour change",
+       [](Frame& f) {
+         f.Cells[0][0] = Cell{'x', 0x1E};
+       },
+       "\x1b[H\x1b[93;44mx"},
+      {"blank in another foreground is no change",
+       [](Frame& f) {
+         f.Cells[0][0] = Cell{0, 0x0C};
+       },
+       ""},
+      {"glyph of a control byte",
+       [](Frame& f) {
+         f.Cells[0][0] = Cell{1, 0x07};
+       },
+       "\x1b[H\xe2\x98\xba"},
+  };
+  for (const Case& c : cases) {
+    TermScreen shown;
+    UpdateScreen(shown, base, o);
+    Frame f = base;
+    c.Change(f);
+    EXPECT_EQ(UpdateScreen(shown, f, o), c.Bytes) << c.Name;
+  }
+}
+
+TEST(Writer, RowEndsAreErasedWhereThatIsCheaper) {
+  struct Case {
+    WriterOptions Options;
+    std::string_view Erase;  // what must end the row
+  };
+  WriterOptions wide;
+  wide.Width = 132;
+  WriterOptions no_bce;
+  no_bce.Erase = false;
+  const Case cases[] = {{WriterOptions{}, "\x1b[K"}, {wide, "\x1b[75X"}, {no_bce, ""}};
+  for (const Case& c : cases) {
+    TermScreen shown;
+    Frame f;
+    Fill(f, 'x', 0x07);
+    UpdateScreen(shown, f, c.Options);
+    Frame g = f;
+    for (int col = 5; col < 80; ++col) g.Cells[0][col] = Cell{' ', 0x07};
+    std::string bytes = UpdateScreen(shown, g, c.Options);
+    if (c.Erase.empty()) {
+      EXPECT_EQ(bytes.find("\x1b[K"), std::string::npos);
+      EXPECT_NE(bytes.find(std::string(75, ' ')), std::string::npos);
+    } else {
+      EXPECT_NE(bytes.find(c.Erase), std::string::npos) << testing::PrintToString(bytes);
+      EXPECT_LT(bytes.size(), 20u);
+    }
+  }
+}
+
+TEST(Writer, CountsCells) {
+  TermScreen shown;
+  WriterOptions o;
+  Frame f = Page(0);
+  UpdateScreen(shown, f, o);
+  EXPECT_EQ(shown.Stats.CellsSent + shown.Stats.CellsErased + shown.Stats.CellsSkipped, 2000);
+  f.Cells[3][3].Char = '#';
+  WriterStats before = shown.Stats;
+  std::string bytes = UpdateScreen(shown, f, o);
+  EXPECT_EQ(shown.Stats.CellsSent - before.CellsSent, 1);
+  EXPECT_EQ(shown.Stats.CellsSkipped - before.CellsSkipped, 1999);
+  EXPECT_EQ(shown.Stats.Bytes - before.Bytes, static_cast<int64_t>(bytes.size()));
+}
+
+TEST(Colours, EveryVgaColourInEachDepth) {
+  // VGA to ANSI: the red and blue bits swap.
+  const int ansi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  for (int c = 0; c < 16; ++c) {
+    Rgb v = VgaColor(c);
+    int from = c == 0 ? 0x0F : 0x00;  // a foreground other than c
+    std::string direct = SgrBytes(from, c, ColorDepth::Direct);
+    EXPECT_EQ(direct, "\x1b[38;2;" + std::to_string(v.R) + ";" + std::to_string(v.G) + ";" +
+                          std::to_string(v.B) + "m")
+        << c;
+
+    int index = CubeColor(c);
+    EXPECT_GE(index, 16) << c;
+    EXPECT_LE(index, 255) << c;
+    Rgb got = CubeRgb(index);
+    EXPECT_LE(std::abs(got.R - v.R), 10) << c;
+    EXPECT_LE(std::abs(got.G - v.G), 10) << c;
+    EXPECT_LE(std::abs(got.B - v.B), 10) << c;
+    EXPECT_EQ(SgrBytes(from, c, ColorDepth::Cube256), "\x1b[38;5;" + std::to_string(index) + "m");
+
+    EXPECT_EQ(AnsiColor(c), ansi[c]) << c;
+    int code = ansi[c] < 8 ? 30 + ansi[c] : 90 + ansi[c] - 8;
+    EXPECT_EQ(SgrBytes(from, c, ColorDepth::Ansi16), "\x1b[" + std::to_string(code) + "m");
+    if (c < 8) {
+      EXPECT_EQ(SgrBytes(0x07, 0x07 | c << 4, ColorDepth::Ansi16),
+                c == 0 ? "" : "\x1b[" + std::to_string(40 + ansi[c]) + "m");
+    }
+  }
+  EXPECT_EQ(VgaColor(6), (Rgb{0xAA, 0x55, 0x00}));  // brown, not dark yellow
+}
+
+TEST(Colours, SgrSendsOnlyWhatChanged) {
+  struct Case {
+    int From, To;
+    std::string_view Bytes;
+  };
+  const Case cases[] = {
+      {0x07, 0x07, ""},
+      {0x07, 0x87, "\x1b[5m"},
+      {0x87, 0x07, "\x1b[25m"},
+      {0x07, 0x17, "\x1b[44m"},
+      {0x07, 0x1E, "\x1b[93;44m"},
+      {-1, 0x07, "\x1b[0;37;40m"},
+      {-1, 0x9F, "\x1b[0;97;44;5m"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SgrBytes(c.From, c.To, ColorDepth::Ansi16), c.Bytes);
+  EXPECT_EQ(TeletypeSgr(0x0B, ColorDepth::Ansi16), "\x1b[0;96m");
+  EXPECT_EQ(TeletypeSgr(0x4E, ColorDepth::Ansi16), "\x1b[0;93;41m");
+}
+
+TEST(ExitPicture, RowsUpToTheCursorOrTheLastText) {
+  Frame f;
+  Fill(f, ' ', 0x07);
+  Text(f, 1, "Top", 0x0E);
+  Text(f, 3, "Bye", 0x1F);
+  f.Cells[2][10] = Cell{' ', 0x40};  // a coloured blank at the end is trimmed
+  f.CursorRow = 5;
+  EXPECT_EQ(ExitPicture(f, ColorDepth::Ansi16, 80),
+            "\x1b[0;93;40mTop\x1b[0m\r\n"
+            "\x1b[0m\r\n"
+            "\x1b[0;97;44mBye\x1b[0m\r\n"
+            "\x1b[0m\r\n");  // row 5, the cursor's, is left for the prompt
+
+  f.CursorRow = 2;  // text below the cursor counts
+  std::string picture = ExitPicture(f, ColorDepth::Ansi16, 80);
+  EXPECT_EQ(picture.substr(picture.size() - 9), "Bye\x1b[0m\r\n");
+
+  Text(f, 1, std::string(80, 'x'), 0x07);
+  EXPECT_EQ(ExitPicture(f, ColorDepth::Ansi16, 40).find(std::string(41, 'x')), std::string::npos);
+}
+
+TEST(ExitPicture, ShowsGlyphsNotControls) {
+  Frame f;
+  Fill(f, ' ', 0x07);
+  Text(f, 1, "\x1b\x07\x7f", 0x07);
+  f.CursorRow = 1;
+  EXPECT_EQ(ExitPicture(f, ColorDepth::Direct, 80),
+            "\x1b[0;38;2;170;170;170;48;2;0;0;0m\xe2\x86\x90\xe2\x80\xa2\xe2\x8c\x82\x1b[0m\r\n");
+}
+
+}  // namespace
