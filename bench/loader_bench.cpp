@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -96,6 +97,15 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--touch") {
+    // The floor under any loader: clearing as much fresh memory as the records take.
+    size_t bytes = std::strtoull(argv[2], nullptr, 10);
+    ResetPc();
+    HeapStart(size_t{4} << 30);
+    auto* p = static_cast<volatile char*>(HeapAllocate(bytes));
+    for (size_t i = 0; i < bytes; i += 4096) p[i] = 1;
+    return 0;
+  }
   if (argc == 3 && std::string(argv[1]) == "--load") {
     ResetPc();
     HeapStart(size_t{4} << 30);
@@ -113,17 +123,26 @@ int main(int argc, char** argv) {
   ssize_t n = readlink(self.c_str(), exe, sizeof exe - 1);
   if (n <= 0) return 1;
   exe[n] = 0;
-  std::vector<double> wc, cat, load;
+  // The records of this file: one per line.
+  ResetPc();
+  HeapStart(size_t{4} << 30);
+  LineNode* head = nullptr;
+  LoadTextFile(path, head);
+  std::string recordBytes = std::to_string(HeapUsed());
+  std::vector<double> wc, cat, load, touch;
   for (int rep = 0; rep < 9; ++rep) {
     wc.push_back(TimeCommand({"wc", "-l", path}));
     cat.push_back(TimeCommand({"cat", path}));
     load.push_back(TimeCommand({exe, "--load", path}));
+    touch.push_back(TimeCommand({exe, "--touch", recordBytes}));
   }
-  double w = Median(wc), c = Median(cat), l = Median(load);
+  double w = Median(wc), c = Median(cat), l = Median(load), t = Median(touch);
   std::printf("file: %s (100 MiB, CR LF lines of 20-200 bytes)\n", path.c_str());
   std::printf("wc -l      %7.1f ms\n", w * 1000);
   std::printf("cat        %7.1f ms\n", c * 1000);
   std::printf("zelview    %7.1f ms  (load into the line store, whole process)\n", l * 1000);
+  std::printf("fresh mem  %7.1f ms  (only touching the %s MB the records take)\n", t * 1000,
+              std::to_string(std::stoull(recordBytes) >> 20).c_str());
   std::printf("ratio load / wc -l: %.2f (goal at most 1.50)\n", l / w);
   return 0;
 }

@@ -12,7 +12,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 #include "platform/pc.h"
 
@@ -29,6 +33,89 @@ DIR* SearchDir = nullptr;
 // The one text file the program has open at a time, as the system would see it.
 int OpenFd = -1;
 uint8_t* OpenBuffer = nullptr;
+
+// Reading ahead: for a regular file larger than one buffer, a helper thread reads the
+// next block into a spare buffer while the loader works through the current one, so the
+// copy out of the system's cache overlaps the loader's own work. Reads of a regular file
+// never wait indefinitely, so the helper can always be stopped and joined. Allocated
+// once and never destroyed, so no thread object is ever destroyed while it could run.
+struct ReadAhead {
+  std::mutex Lock;
+  std::condition_variable Changed;
+  std::thread Worker;
+  bool Active = false;
+  int Fd = -1;
+  uint8_t* Spare = nullptr;
+  bool Filled = false;  // Spare holds the next block, or Result says why not
+  bool Stop = false;
+  ssize_t Result = 0;
+  int Error = 0;
+};
+ReadAhead& Ahead() {
+  static ReadAhead* ahead = new ReadAhead;
+  return *ahead;
+}
+
+void ReadAheadLoop() {
+  ReadAhead& ra = Ahead();
+  std::unique_lock<std::mutex> hold(ra.Lock);
+  for (;;) {
+    ra.Changed.wait(hold, [&] { return ra.Stop || !ra.Filled; });
+    if (ra.Stop) return;
+    uint8_t* into = ra.Spare;
+    hold.unlock();
+    ssize_t n;
+    do {
+      n = read(ra.Fd, into, TextBufferBytes);
+    } while (n < 0 && errno == EINTR);
+    int error = errno;
+    hold.lock();
+    ra.Result = n;
+    ra.Error = error;
+    ra.Filled = true;
+    ra.Changed.notify_all();
+    if (n <= 0) return;  // the end, or an error the loader will report
+  }
+}
+
+void StartReadAhead(int fd) {
+  ReadAhead& ra = Ahead();
+  ra.Spare = static_cast<uint8_t*>(std::calloc(TextBufferBytes + TextBufferSlack, 1));
+  if (!ra.Spare) return;
+  ra.Fd = fd;
+  ra.Filled = false;
+  ra.Stop = false;
+  ra.Active = true;
+  ra.Worker = std::thread(ReadAheadLoop);
+}
+
+void StopReadAhead() {
+  ReadAhead& ra = Ahead();
+  if (!ra.Active) return;
+  {
+    std::lock_guard<std::mutex> hold(ra.Lock);
+    ra.Stop = true;
+  }
+  ra.Changed.notify_all();
+  ra.Worker.join();
+  std::free(ra.Spare);
+  ra.Spare = nullptr;
+  ra.Active = false;
+}
+
+// The next block from the helper: the buffer just used up becomes the spare it fills.
+ssize_t TakeReadAhead(TextFile& file, int& error) {
+  ReadAhead& ra = Ahead();
+  std::unique_lock<std::mutex> hold(ra.Lock);
+  ra.Changed.wait(hold, [&] { return ra.Filled; });
+  std::swap(file.Buffer, ra.Spare);
+  OpenBuffer = file.Buffer;
+  ssize_t n = ra.Result;
+  error = ra.Error;
+  ra.Filled = false;
+  ra.Changed.notify_all();
+  return n;
+}
 std::string SearchMask;
 uint8_t SearchAttrs = 0;
 
@@ -203,10 +290,16 @@ void OpenTextFile(TextFile& file, std::string_view name) {
   file.Buffer = OpenBuffer =
       static_cast<uint8_t*>(std::calloc(TextBufferBytes + TextBufferSlack, 1));
   if (!file.Buffer) RunError(OutOfMemoryCode, SiteAllocate);
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+      static_cast<size_t>(st.st_size) > TextBufferBytes) {
+    StartReadAhead(fd);
+  }
 }
 
 void ReleaseFiles() {
   EndSearch();
+  StopReadAhead();
   if (OpenFd >= 0) close(OpenFd);
   std::free(OpenBuffer);
   OpenFd = -1;
@@ -214,6 +307,7 @@ void ReleaseFiles() {
 }
 
 void CloseTextFile(TextFile& file) {
+  StopReadAhead();
   int fd = file.Fd;
   std::free(file.Buffer);
   file = TextFile{};
@@ -228,7 +322,10 @@ bool RefillTextBuffer(TextFile& file) {
   if (file.Pos < file.Size) return true;
   if (file.Exhausted) return false;
   for (;;) {
-    ssize_t n = read(file.Fd, file.Buffer, TextBufferBytes);
+    int error = 0;
+    ssize_t n =
+        Ahead().Active ? TakeReadAhead(file, error) : read(file.Fd, file.Buffer, TextBufferBytes);
+    if (!Ahead().Active) error = errno;
     if (n > 0) {
       file.Size = static_cast<size_t>(n);
       file.Pos = 0;
@@ -240,7 +337,7 @@ bool RefillTextBuffer(TextFile& file) {
       file.Size = file.Pos = 0;
       return false;
     }
-    if (errno == EINTR) continue;
-    RunError(DosErrorFromErrno(errno), SiteReadText);
+    if (error == EINTR) continue;
+    RunError(DosErrorFromErrno(error), SiteReadText);
   }
 }

@@ -20,7 +20,7 @@ namespace {
 
 // The bits of the 64 bytes at p that are a CR, an LF or a 26.
 #if defined(__x86_64__)
-__attribute__((target("avx2"))) uint64_t StopMaskWide(const uint8_t* p) {
+__attribute__((target("avx2"))) inline uint64_t StopMaskWide(const uint8_t* p) {
   const __m256i cr = _mm256_set1_epi8(13), lf = _mm256_set1_epi8(10), eof = _mm256_set1_epi8(26);
   __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
@@ -37,10 +37,7 @@ __attribute__((target("avx2"))) uint64_t StopMaskWide(const uint8_t* p) {
 const bool HaveAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
-uint64_t StopMask(const uint8_t* p) {
-#if defined(__x86_64__)
-  if (HaveAvx2) return StopMaskWide(p);
-#endif
+inline uint64_t StopMaskNarrow(const uint8_t* p) {
   uint64_t mask = 0;
 #if defined(__SSE2__)
   const __m128i cr = _mm_set1_epi8(13), lf = _mm_set1_epi8(10), eof = _mm_set1_epi8(26);
@@ -56,6 +53,13 @@ uint64_t StopMask(const uint8_t* p) {
   }
 #endif
   return mask;
+}
+
+uint64_t StopMask(const uint8_t* p) {
+#if defined(__x86_64__)
+  if (HaveAvx2) return StopMaskWide(p);
+#endif
+  return StopMaskNarrow(p);
 }
 
 // The index of the first CR, LF or 26 at or after file.Pos in the buffer, or file.Size.
@@ -159,17 +163,19 @@ LineNode* AddRecord(Chain& chain, std::string_view name) {
 // by the same rules as ReadTextLine, but over local copies of the reader's state (a
 // store into a line's bytes could otherwise alias it) and one scan of the buffer. It
 // stops at the buffer's end, in front of a line that runs past it, or in front of a 26.
-void TakeWholeLines(TextFile& file, Chain& chain, std::string_view name) {
+template <uint64_t (*Mask)(const uint8_t*)>
+__attribute__((always_inline)) inline void TakeWholeLinesWith(TextFile& file, Chain& chain,
+                                                              std::string_view name) {
   const uint8_t* buf = file.Buffer;
   const size_t size = file.Size;
   size_t pos = file.Pos;
   size_t base = pos & ~size_t{63};
-  uint64_t mask = StopMask(buf + base) & (~uint64_t{0} << (pos - base));
+  uint64_t mask = Mask(buf + base) & (~uint64_t{0} << (pos - base));
   while (pos < size && buf[pos] != 26) {
     while (mask == 0) {
       base += 64;
       if (base >= size) break;
-      mask = StopMask(buf + base);
+      mask = Mask(buf + base);
     }
     if (mask == 0) break;
     size_t stop = base + static_cast<size_t>(__builtin_ctzll(mask));
@@ -188,11 +194,26 @@ void TakeWholeLines(TextFile& file, Chain& chain, std::string_view name) {
     if (pos - base >= 64) {
       if (pos >= size) break;
       base = pos & ~size_t{63};
-      mask = StopMask(buf + base);
+      mask = Mask(buf + base);
     }
     mask &= ~uint64_t{0} << (pos - base);
   }
   file.Pos = pos;
+}
+
+// The same loop built twice, so that the block scan is inlined into it in both forms.
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void TakeWholeLinesWide(TextFile& file, Chain& chain,
+                                                        std::string_view name) {
+  TakeWholeLinesWith<StopMaskWide>(file, chain, name);
+}
+#endif
+
+void TakeWholeLines(TextFile& file, Chain& chain, std::string_view name) {
+#if defined(__x86_64__)
+  if (HaveAvx2) return TakeWholeLinesWide(file, chain, name);
+#endif
+  TakeWholeLinesWith<StopMaskNarrow>(file, chain, name);
 }
 
 }  // namespace
