@@ -90,8 +90,10 @@ TEST(Loader, ThousandLinesAndLineEndsAcrossBufferRefills) {
 }
 
 TEST(Loader, CountsPastSixteenBits) {
+  // Big enough (7 MB of records) that the heap prepares pages ahead on its helper and
+  // the reader reads ahead on its own.
   std::string bytes;
-  for (int i = 0; i < 70000; ++i) bytes += "x\n";
+  for (int i = 0; i < 70000; ++i) bytes += std::to_string(i) + std::string(60, '-') + "\n";
   TempDir dir;
   std::string path = dir.Write("big.zel", bytes);
   ResetPc();
@@ -101,6 +103,7 @@ TEST(Loader, CountsPastSixteenBits) {
   LineNode* last = head;
   while (last->Next) last = last->Next;
   EXPECT_EQ(last->Number, 70000u);
+  EXPECT_EQ(std::string(last->Text.View()), "69999" + std::string(60, '-'));
 }
 
 TEST(Loader, FileTooLargeForTheCapEndsWithTheMessage) {
