@@ -13,6 +13,7 @@
 #include "infopage/infopage.h"
 #include "platform/heap.h"
 #include "platform/pc.h"
+#include "screen/console.h"
 #include "shell/program.h"
 #include "tests/support/screen_text.h"
 
@@ -212,6 +213,40 @@ TEST(Lister, LastDirectoryIsWrittenForTheShell) {
   std::getline(in2, written);
   EXPECT_EQ(written, std::filesystem::current_path().string());
   EXPECT_EQ(std::filesystem::current_path().filename(), "SUB.ZEL");
+}
+
+TEST(Lister, MoreThanSixteenBitsOfEntriesScrollRight) {
+  // A list of 70,000 entries walked to its end: the numbers stay right past 65,535.
+  HeadlessReset();
+  ResetPc();
+  HeapStart(size_t{64} << 20);
+  ConsoleStart();
+  SetVideoMode(3);
+  FileMask.Assign("*.ZEL");
+  constexpr uint32_t count = 70000;
+  DirNode* head = nullptr;
+  DirNode* prev = nullptr;
+  for (uint32_t i = 1; i <= count; ++i) {
+    auto* node = static_cast<DirNode*>(HeapAllocate(sizeof(DirNode)));
+    node->Name.Assign(i == 1 ? std::string(InfoEntryName) : "E" + std::to_string(i));
+    node->Attr = 32;
+    node->Index = i;
+    node->Next = nullptr;
+    node->Prev = prev;
+    node->Path = "";
+    if (prev) prev->Next = node;
+    if (!head) head = node;
+    prev = node;
+  }
+  for (uint32_t i = 0; i < count; ++i) ScriptExtended(80);  // one more than needed
+  try {
+    RunLister(head, 31, 10, 46, 16);
+  } catch (const ProgramEnd&) {
+  }
+  for (int row = 10; row <= 16; ++row) {
+    EXPECT_EQ(Rect(row), "E" + std::to_string(count - 16 + row) + std::string(10, ' ')) << row;
+  }
+  EXPECT_EQ(VideoAttr(31, 16), 0x3B);
 }
 
 TEST(Lister, EscWipesAndEndsWithTheExitScreen) {
