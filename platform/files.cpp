@@ -8,6 +8,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -165,6 +166,14 @@ int DirectoryError(int error) {
   return code == 2 ? 3 : code;
 }
 
+// Waits up to a tenth of a second for data (or the end, or an error) on a pipe, socket
+// or device, so that a key can end the wait.
+bool ReadyToRead(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  int n = poll(&p, 1, 100);
+  return n > 0 || (n < 0 && errno != EINTR);
+}
+
 }  // namespace
 
 int DosErrorFromErrno(int error) {
@@ -291,10 +300,9 @@ void OpenTextFile(TextFile& file, std::string_view name) {
       static_cast<uint8_t*>(std::calloc(TextBufferBytes + TextBufferSlack, 1));
   if (!file.Buffer) RunError(OutOfMemoryCode, SiteAllocate);
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-      static_cast<size_t>(st.st_size) > TextBufferBytes) {
-    StartReadAhead(fd);
-  }
+  bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  file.Waits = !regular;
+  if (regular && static_cast<size_t>(st.st_size) > TextBufferBytes) StartReadAhead(fd);
 }
 
 void ReleaseFiles() {
@@ -322,6 +330,13 @@ bool RefillTextBuffer(TextFile& file) {
   if (file.Pos < file.Size) return true;
   if (file.Exhausted) return false;
   for (;;) {
+    PollKeys();
+    if (BreakFlag) {
+      file.Exhausted = true;
+      file.Size = file.Pos = 0;
+      return false;
+    }
+    if (file.Waits && !ReadyToRead(file.Fd)) continue;
     int error = 0;
     ssize_t n =
         Ahead().Active ? TakeReadAhead(file, error) : read(file.Fd, file.Buffer, TextBufferBytes);

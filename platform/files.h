@@ -48,6 +48,7 @@ struct TextFile {
   size_t Size = 0;  // bytes held in Buffer
   size_t Pos = 0;   // next byte to deliver
   bool Exhausted = false;
+  bool Waits = false;  // not a regular file: a read may wait for data indefinitely
   // The loader's scan: which bytes of the 64-byte block at ScanBase end a line. Every
   // refill starts a new scan.
   size_t ScanBase = SIZE_MAX;
@@ -67,8 +68,10 @@ void CloseTextFile(TextFile& file);
 // line can be copied in one fixed-size move even at the end of the data.
 inline constexpr size_t TextBufferSlack = 128;
 
-// Reads the next block into the buffer; false at the end of the data. A read error is
-// a run-time failure.
+// Reads the next block into the buffer; false at the end of the data, and also once
+// Ctrl-Break is pending (the next console write then ends the run), so that no file,
+// however long or slow, keeps the program from ending. A read error is a run-time
+// failure.
 bool RefillTextBuffer(TextFile& file);
 
 // Makes at least one byte available at file.Pos; false at the end of the data.

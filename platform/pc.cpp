@@ -216,6 +216,12 @@ uint8_t BiosReadKey() {
   }
 }
 
+void PollKeys() {
+  if (!Bios.TakenOver) return;
+  KeyEvent key;
+  while (FrontReadKey(key, FrontNow())) QueueKey(key);
+}
+
 void FlushKeys() {
   KeyBuffer.clear();
   KeysBuffered = 0;

@@ -78,6 +78,9 @@ void PresentScreen();
 // The keyboard: bytes as the BIOS gives them, an extended key as 0 then its scan code.
 bool KeyPending();
 uint8_t BiosReadKey();  // waits without using the processor
+// Takes the keys that have arrived into the buffer without waiting, so that Ctrl-Break
+// is seen during long work; before the display is taken only signals can deliver it.
+void PollKeys();
 void FlushKeys();
 // Ctrl-Break: set by the front end (a Break key, or from a signal handler, hence the
 // type); the next key read or console write ends the run.

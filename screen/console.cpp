@@ -74,14 +74,18 @@ void WriteByte(uint8_t ch) {
   }
 }
 
+}  // namespace
+
 // Ctrl-Break: the keyboard buffer is emptied, "^C" is written and the run ends.
-void BreakCheck() {
+void CheckBreak() {
   if (!BreakFlag) return;
   BreakFlag = 0;
   FlushKeys();
   for (uint8_t ch : {uint8_t{'^'}, uint8_t{'C'}, uint8_t{13}, uint8_t{10}}) WriteByte(ch);
   EndProgram(255);
 }
+
+namespace {
 
 void WholeScreenWindow() {
   WinLeft = 1;
@@ -169,27 +173,27 @@ void ClearToLineEnd() {
 }
 
 void PutChar(uint8_t ch, int width) {
-  BreakCheck();
+  CheckBreak();
   for (int i = 1; i < width; ++i) WriteByte(32);
   WriteByte(ch);
 }
 
 void PutText(std::string_view text, int width) {
-  BreakCheck();
+  CheckBreak();
   for (int i = static_cast<int>(text.size()); i < width; ++i) WriteByte(32);
   for (char ch : text) WriteByte(static_cast<uint8_t>(ch));
 }
 
 void NewLine() {
-  BreakCheck();
+  CheckBreak();
   WriteByte(13);
   WriteByte(10);
 }
 
 uint8_t GetKey() {
-  BreakCheck();
+  CheckBreak();
   uint8_t key = BiosReadKey();
-  BreakCheck();
+  CheckBreak();
   return key;
 }
 

@@ -31,5 +31,9 @@ void Pause(int ms);
 void SetCursorShape(uint16_t shape);
 void SetKeyRepeatFast();
 
+// Ends the run as Ctrl-Break does ("^C", status 255) when one is pending; what every
+// console write and key read does first.
+void CheckBreak();
+
 inline constexpr uint16_t CursorHidden = 0x2607;
 inline constexpr uint16_t CursorVisible = 0x0506;

@@ -235,4 +235,7 @@ void LoadTextFile(std::string_view name, LineNode*& head) {
     ReadTextLine(file, AddRecord(chain, name)->Text);
   }
   CloseTextFile(file);
+  // A Ctrl-Break during the load stopped the reading; the run ends here, before the
+  // part of the file that was read could be shown.
+  CheckBreak();
 }

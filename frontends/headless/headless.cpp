@@ -22,6 +22,10 @@ void ScriptBreak() {
   Headless.Script.push_back(KeyEvent{0, 0, true});
 }
 
+void InterruptWithBreak() {
+  Headless.Interrupts.push_back(KeyEvent{0, 0, true});
+}
+
 Instant FrontNow() {
   return Headless.Clock;
 }
@@ -40,6 +44,11 @@ void FrontPresent(const Frame& frame) {
 // Keys are typed only while the program waits for one; during a timed wait the clock
 // simply moves on to the deadline.
 bool FrontReadKey(KeyEvent& key, Instant deadline) {
+  if (deadline != Forever && !Headless.Interrupts.empty()) {
+    key = Headless.Interrupts.front();
+    Headless.Interrupts.pop_front();
+    return true;
+  }
   if (deadline != Forever) {
     if (deadline > Headless.Clock) Headless.Clock = deadline;
     return false;

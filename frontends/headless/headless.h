@@ -12,6 +12,7 @@
 
 struct HeadlessState {
   std::deque<KeyEvent> Script;
+  std::deque<KeyEvent> Interrupts;  // delivered to the first waits that have a deadline
   Instant Clock = 0;
   std::vector<Frame> Frames;
   std::vector<Instant> FrameTimes;
@@ -35,3 +36,7 @@ void HeadlessReset();
 void ScriptKeys(std::string_view bytes);
 void ScriptExtended(uint8_t scan);
 void ScriptBreak();
+
+// A Ctrl-Break that arrives while the program is busy (a pause, a long load) rather than
+// waiting for a key.
+void InterruptWithBreak();

@@ -2,8 +2,10 @@
 // scrolling, Enter on each kind of entry, the mask, and the lines freed after viewing.
 #include "lister/lister.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -247,6 +249,36 @@ TEST(Lister, MoreThanSixteenBitsOfEntriesScrollRight) {
     EXPECT_EQ(Rect(row), "E" + std::to_string(count - 16 + row) + std::string(10, ' ')) << row;
   }
   EXPECT_EQ(VideoAttr(31, 16), 0x3B);
+}
+
+// Ctrl-Break ends a load that would never end by itself: a pipe whose writer never
+// writes, and a device that never runs dry.
+TEST(Lister, CtrlBreakEndsAnEndlessLoad) {
+  TempDir dir;
+  std::string fifo = dir.Path + "/PIPE.ZEL";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);  // holds the pipe open, silent
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(symlink("/dev/zero", (dir.Path + "/ZERO.ZEL").c_str()), 0);
+  InDirectory in(dir.Path);
+  RunWith({}, {});
+  for (const std::string name : {"PIPE.ZEL", "ZERO.ZEL"}) {
+    int row = 0;
+    for (int r = 11; r <= 12; ++r) {
+      if (Rect(r).rfind(name, 0) == 0) row = r;
+    }
+    ASSERT_NE(row, 0) << name;
+    HeadlessReset();
+    for (int i = 10; i < row; ++i) ScriptExtended(80);
+    ScriptKeys("\r");
+    InterruptWithBreak();
+    EXPECT_EQ(RunProgram({}), 255) << name;
+    bool caret = false;
+    for (int r = 1; r <= 25; ++r)
+      caret |= FrameRowText(Headless.Last, r).find("^C") != std::string::npos;
+    EXPECT_TRUE(caret) << name;
+  }
+  close(writer);
 }
 
 TEST(Lister, EscWipesAndEndsWithTheExitScreen) {
