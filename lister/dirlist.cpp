@@ -15,36 +15,6 @@ namespace {
 
 constexpr size_t ShownWidth = 12;
 
-// Decodes UTF-8 into code page 437; false when a character has no glyph there or the
-// bytes are not UTF-8 (then out holds "?" in their place).
-bool ToCp437(std::string_view real, std::string& out) {
-  bool exact = true;
-  for (size_t i = 0; i < real.size();) {
-    auto b = static_cast<uint8_t>(real[i]);
-    char32_t u = 0;
-    size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    bool valid = n > 0 && i + n <= real.size();
-    if (valid) {
-      u = n == 1 ? b : b & (0x7F >> n);
-      for (size_t k = 1; k < n; ++k) {
-        auto c = static_cast<uint8_t>(real[i + k]);
-        if ((c & 0xC0) != 0x80) valid = false;
-        u = u << 6 | (c & 0x3F);
-      }
-    }
-    int cp = valid ? UnicodeToCp437(u) : -1;
-    if (cp < 0) {
-      out += '?';
-      exact = false;
-      i += valid ? n : 1;
-    } else {
-      out += static_cast<char>(cp);
-      i += n;
-    }
-  }
-  return exact;
-}
-
 char* CopyToHeap(std::string_view text) {
   auto* p = static_cast<char*>(HeapAllocate(text.size() + 1));
   std::memcpy(p, text.data(), text.size());
@@ -67,7 +37,7 @@ DirNode* NewNode(std::string_view shown, uint8_t attr, uint32_t index, const cha
 
 std::string ShownName(std::string_view real, const std::unordered_set<std::string>& taken) {
   std::string glyphs;
-  bool exact = ToCp437(real, glyphs);
+  bool exact = Utf8ToCp437(real, glyphs);
   if (exact && glyphs.size() <= ShownWidth && !taken.contains(glyphs)) return glyphs;
   // Keep an extension of up to three characters and as much of the start as fits.
   std::string ext;

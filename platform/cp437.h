@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The Unicode code point of the glyph of byte b.
 char32_t Cp437ToUnicode(uint8_t b);
@@ -14,6 +15,11 @@ void AppendCp437Utf8(std::string& out, uint8_t b);
 // The byte whose glyph is code point u, or -1 when code page 437 has none. Plain ASCII
 // maps to itself; control code points map to their byte as well.
 int UnicodeToCp437(char32_t u);
+
+// Appends the code page 437 form of UTF-8 text to out; false when a character has no
+// glyph there or the bytes are not UTF-8 (out then holds "?" in their place). Linux
+// names are UTF-8; the console shows code page 437.
+bool Utf8ToCp437(std::string_view text, std::string& out);
 
 // Appends the UTF-8 encoding of u.
 void AppendUtf8(std::string& out, char32_t u);

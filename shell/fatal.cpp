@@ -2,7 +2,9 @@
 #include "shell/fatal.h"
 
 #include <cstdint>
+#include <string>
 
+#include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/pc.h"
@@ -42,7 +44,11 @@ void FatalStop(std::string_view message, std::string_view name) {
   WritePipeText(FatalBanner);
   NewLine();
   PutText(message);
-  PutText(name);
+  // The name is shown as the user typed it: UTF-8 on Linux, so in its code page 437
+  // glyphs where they exist.
+  std::string shown;
+  Utf8ToCp437(name, shown);
+  PutText(shown);
   PutChar('\'');
   NewLine();
   EndProgram(255);

@@ -27,6 +27,13 @@ TEST(Program, MissingFileOrDirectoryIsNotFound) {
   }
 }
 
+TEST(Program, MissingNameShownInItsGlyphs) {
+  // UTF-8 as typed becomes code page 437; an escape byte stays a byte the front end
+  // draws as its glyph, never a control sequence.
+  RunWith({"caf\xC3\xA9\x1B]0;x.zel"}, {});
+  EXPECT_EQ(Headless.Teletype, Banner + "\r\nFile not found : 'caf\x82\x1B]0;x.zel'\r\n");
+}
+
 TEST(Program, BannerColours) {
   RunWith({"missing.txt"}, {});
   // Z E L in 11, 15, 3; the rest in 7; the brackets in 4 around q in 12 and k in 14.
