@@ -125,6 +125,8 @@ void ReadTextLine(TextFile& file, Counted<80>& text) {
     if (file.Pos < file.Size) break;  // stopped on a stop byte or at 80 bytes
   }
   text.Length = static_cast<uint8_t>(length);
+  // Every record holds its full 80 bytes; those past the line are zero, never stale.
+  std::memset(text.Chars + length, 0, 80 - length);
   // Skip the rest of the line, up to and including its line end; stop in front of a 26.
   while (FillTextBuffer(file)) {
     file.Pos = NextStop(file);

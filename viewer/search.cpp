@@ -1,4 +1,5 @@
 // Text search: forward from the top line, the top line first, folding only a-z.
+#include <cstdint>
 #include <string_view>
 
 #include "dialogs/dialogs.h"
@@ -16,11 +17,29 @@ Text255 UpperCased(std::string_view s) {
   return out;
 }
 
+namespace {
+
+// Whether the upper-cased text of line holds wanted (already upper-cased). The record's
+// 80 bytes are folded into a local copy as UpperCased would fold them (all 80 at once,
+// which the compiler turns into a few vector steps), without building a 255-byte record
+// per line: a search may walk millions of lines.
+bool Holds(const LineNode* line, std::string_view wanted) {
+  size_t n = line->Text.Length;
+  if (n < wanted.size()) return false;
+  char folded[80];
+  for (size_t i = 0; i < 80; ++i) {
+    uint8_t b = line->Text.Chars[i];
+    folded[i] = static_cast<char>(static_cast<uint8_t>(b - 'a') < 26 ? b - 32 : b);
+  }
+  return std::string_view(folded, n).find(wanted) != std::string_view::npos;
+}
+
+}  // namespace
+
 void SearchForward(std::string_view text) {
-  Text255 wanted = UpperCased(text);
-  auto matches = [&](LineNode* line) {
-    return UpperCased(line->Text.View()).View().find(wanted.View()) != std::string_view::npos;
-  };
+  Text255 upper = UpperCased(text);
+  std::string_view wanted = upper.View();
+  auto matches = [&](const LineNode* line) { return Holds(line, wanted); };
   LineNode* p = TopLine;
   bool found = matches(p);
   while (!found && p->Next) {
