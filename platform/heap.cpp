@@ -25,7 +25,7 @@ constexpr size_t GiveBackBytes = size_t{4} << 20;
 // never destroyed: the helper may still be waiting on it while the process exits.
 constexpr size_t AheadStep = size_t{2} << 20;   // one large page
 constexpr size_t AheadFirst = size_t{4} << 20;  // small loads never start a helper
-constexpr size_t AheadMost = size_t{64} << 20;
+constexpr size_t AheadMost = size_t{6} << 20;   // enough to stay ahead; little to spare
 
 struct Preparer {
   std::mutex Lock;
