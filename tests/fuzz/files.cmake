@@ -1,0 +1,46 @@
+# The fuzz targets. Included from the top-level CMakeLists.txt, so paths are relative to
+# the source root.
+#
+# ZEL_FUZZ_REPLAY_SOURCES go into the ordinary test executable: the replay test runs every
+# seed and every regression input through the same target functions, so each finding
+# stays a test of every build.
+#
+# With ZEL_FUZZ=ON (clang only; tests/fuzz/run.sh configures such a build of its own) the
+# whole build is instrumented for libFuzzer, address and undefined-behaviour sanitizers,
+# and the four fuzzer executables fuzz_loader, fuzz_uncrunch, fuzz_key_decoder and
+# fuzz_program are built.
+
+option(ZEL_FUZZ "Build the libFuzzer targets (clang only)" OFF)
+
+set(ZEL_FUZZ_REPLAY_SOURCES
+  ${CMAKE_SOURCE_DIR}/tests/fuzz/targets.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fuzz/replay_test.cpp
+)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/fuzz/replay_test.cpp PROPERTIES
+  COMPILE_DEFINITIONS "ZEL_FUZZ_DIR=\"${CMAKE_SOURCE_DIR}/tests/fuzz\"")
+
+if(ZEL_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "ZEL_FUZZ needs clang++ (configure with -DCMAKE_CXX_COMPILER=clang++)")
+  endif()
+  # The flags of the directory are taken when it is generated, so these reach every
+  # target, the program's libraries defined above included.
+  string(APPEND CMAKE_CXX_FLAGS
+    " -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer")
+  string(APPEND CMAKE_EXE_LINKER_FLAGS " -fsanitize=address,undefined")
+
+  # What the four executables share, compiled once.
+  add_library(zelfuzzparts OBJECT
+    tests/fuzz/targets.cpp
+    frontends/headless/headless.cpp
+    frontends/term/keys.cpp
+  )
+  target_include_directories(zelfuzzparts PRIVATE ${CMAKE_SOURCE_DIR})
+
+  foreach(target loader uncrunch key_decoder program)
+    add_executable(fuzz_${target} tests/fuzz/fuzz_${target}.cpp $<TARGET_OBJECTS:zelfuzzparts>)
+    target_include_directories(fuzz_${target} PRIVATE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(fuzz_${target} PRIVATE zelcore)
+    target_link_options(fuzz_${target} PRIVATE -fsanitize=fuzzer)
+  endforeach()
+endif()

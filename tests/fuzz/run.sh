@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Bounded fuzzing: builds the four libFuzzer targets under address and undefined-behaviour
+# sanitizers in a build directory of their own (build-fuzz, next to build), then runs each
+# for a fixed time. The repository's corpora are only read, as seeds; what the fuzzer
+# finds meanwhile goes to a temporary directory, so a run never changes the tree.
+# Exits non-zero on any crash, leak, timeout or sanitizer report, printing the input
+# that caused it in base64, ready to be kept under tests/fuzz/regressions/<target>/.
+#
+#   tests/fuzz/run.sh [SECONDS_PER_TARGET]     (default 20)
+#
+# Needs clang++ and its fuzzer runtime (Debian: clang, libclang-rt-14-dev).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+seconds=${1:-20}
+build=${ZEL_FUZZ_BUILD:-$root/build-fuzz}
+targets=(loader uncrunch key_decoder program)
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER=clang++ -DZEL_FUZZ=ON -DZEL_TESTS=OFF -DZEL_WERROR=ON >/dev/null
+cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target "${targets[@]/#/fuzz_}"
+
+work=$(mktemp -d /tmp/zelfuzz-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+failed=()
+
+for t in "${targets[@]}"; do
+  if [ "$t" = program ] && [ "$(id -u)" -ne 0 ]; then
+    echo "== fuzz_program skipped: it changes its root directory, which needs root"
+    continue
+  fi
+  echo "== fuzz_$t for ${seconds} s"
+  dir=$work/$t
+  mkdir -p "$dir/corpus" "$dir/artifacts"
+  # The program target's runs have the fixture as their root: a fault found during one
+  # is written under the same path inside it.
+  mkdir -p "$dir/fixture$dir/artifacts"
+  status=0
+  (cd "$dir" && ZEL_FUZZ_FIXTURE="$dir/fixture" "$build/fuzz_$t" \
+    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
+    -print_final_stats=1 -artifact_prefix="$dir/artifacts/" \
+    "$dir/corpus" "$root/tests/fuzz/corpus/$t" >"$dir/log" 2>&1) || status=$?
+  grep -E '^(stat::number_of_executed_units|stat::new_units_added|Done)' "$dir/log" || true
+  mapfile -t artifacts < <(find "$dir/artifacts" "$dir/fixture$dir/artifacts" -type f)
+  if [ "$status" -ne 0 ] || [ ${#artifacts[@]} -gt 0 ]; then
+    failed+=("$t")
+    echo "fuzz_$t FAILED (status $status); its log ends:"
+    tail -n 60 "$dir/log"
+    for a in "${artifacts[@]}"; do
+      echo "-- input $(basename "$a") in base64 (keep it as tests/fuzz/regressions/$t/NAME):"
+      base64 -w 76 "$a"
+    done
+  fi
+done
+
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzzing found faults in: ${failed[*]}"
+  exit 1
+fi
+echo "fuzzing: no findings"

@@ -1,0 +1,379 @@
+// The bodies of the fuzz targets: the loader, the screen decoder, the terminal's key
+// decoder and the whole program on the headless front end.
+#include "tests/fuzz/targets.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "frontends/headless/headless.h"
+#include "frontends/term/keys.h"
+#include "platform/files.h"
+#include "platform/heap.h"
+#include "platform/pc.h"
+#include "screen/console.h"
+#include "screen/crunched.h"
+#include "shell/program.h"
+#include "viewer/lines.h"
+
+std::string FindingContext;
+
+namespace {
+
+[[noreturn]] void Finding(const char* target, const std::string& what) {
+  std::fprintf(stderr, "%s: %s%s%s\n", target, what.c_str(), FindingContext.empty() ? "" : ", in ",
+               FindingContext.c_str());
+  std::abort();
+}
+
+void Check(bool holds, const char* target, const std::string& what) {
+  if (!holds) Finding(target, what);
+}
+
+// ---- The loader --------------------------------------------------------------------
+
+// Small enough that a few thousand short lines run out of it, so the fuzzer reaches
+// "Insufficient memory to load" as well as whole loads.
+constexpr size_t LoaderCapBytes = 256 << 10;
+
+// The lines of data by the loader's rules, read the plain way, one byte at a time: a
+// CR, CR LF or a lone LF ends a line, byte 26 ends the file, a line keeps its first 80
+// bytes, and there is always at least one line.
+std::vector<std::string> ExpectedLines(std::string_view data) {
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  do {
+    std::string line;
+    while (pos < data.size() && data[pos] != 13 && data[pos] != 10 && data[pos] != 26) {
+      if (line.size() < 80) line += data[pos];
+      ++pos;
+    }
+    if (pos < data.size() && data[pos] == 13) {
+      ++pos;
+      if (pos < data.size() && data[pos] == 10) ++pos;
+    } else if (pos < data.size() && data[pos] == 10) {
+      ++pos;
+    }
+    lines.push_back(std::move(line));
+  } while (pos < data.size() && data[pos] != 26);
+  return lines;
+}
+
+// The file a target reads: an anonymous memory file, named through /proc.
+struct MemoryFile {
+  int Fd = -1;
+  std::string Name;
+};
+
+MemoryFile MakeMemoryFile(const uint8_t* data, size_t size) {
+  MemoryFile file;
+  file.Fd = memfd_create("zelfuzz", 0);
+  if (file.Fd < 0) Finding("loader", "memfd_create failed");
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = write(file.Fd, data + done, size - done);
+    if (n <= 0) Finding("loader", "cannot write the memory file");
+    done += static_cast<size_t>(n);
+  }
+  file.Name = "/proc/self/fd/" + std::to_string(file.Fd);
+  return file;
+}
+
+void CheckChain(const LineNode* head, std::string_view data) {
+  std::vector<std::string> expected = ExpectedLines(data);
+  const LineNode* prev = nullptr;
+  uint32_t number = 0;
+  for (const LineNode* node = head; node; node = node->Next) {
+    ++number;
+    Check(node->Number == number, "loader", "line numbers are not 1..n");
+    Check(node->Prev == prev, "loader",
+          "Prev does not mirror Next at line " + std::to_string(number));
+    Check(node->Text.Length <= 80, "loader", "a line longer than 80");
+    std::string_view text = node->Text.View();
+    Check(text.find_first_of(std::string_view("\x1A\r\n", 3)) == std::string_view::npos, "loader",
+          "byte 26, CR or LF in line " + std::to_string(number));
+    Check(number <= expected.size() && text == expected[number - 1], "loader",
+          "line " + std::to_string(number) + " differs from the plain reading");
+    prev = node;
+  }
+  Check(
+      number == expected.size(), "loader",
+      std::to_string(number) + " lines, the plain reading has " + std::to_string(expected.size()));
+}
+
+// ---- The key decoder ---------------------------------------------------------------
+
+// Strings as a terminal description names them, some of them longer than the forms the
+// decoder knows by grammar, and one that is a prefix of another.
+std::vector<KeyString> SampleKeyStrings() {
+  return {
+      {"\x1b[11~", KeyEvent{0, ScanF1, false}},
+      {"\x1bOP", KeyEvent{0, ScanF1, false}},
+      {"\x1b[1;2P", KeyEvent{0, ScanF1 + 1, false}},
+      {"\x1b[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[A", KeyEvent{0, ScanUp, false}},
+      {"\x1b[4h", KeyEvent{0, ScanIns, false}},
+      {"\x1b[4", KeyEvent{0, ScanEnd, false}},
+  };
+}
+
+size_t LongestSampleString() {
+  size_t longest = 0;
+  for (const KeyString& s : SampleKeyStrings()) longest = std::max(longest, s.Text.size());
+  return longest;
+}
+
+// The scan codes a decoded extended key may carry: the cursor and function keys,
+// Shift-Tab, Ctrl-@, and the Alt codes of letters and digits.
+bool KnownScan(uint8_t scan) {
+  if (scan == 3 || scan == ScanShiftTab) return true;
+  if (scan >= ScanF1 && scan <= ScanF1 + 9) return true;
+  if (scan >= ScanHome && scan <= ScanDel && scan != 74 && scan != 76 && scan != 78) {
+    return true;
+  }
+  if (scan == ScanF11 || scan == ScanF12) return true;
+  for (int ch = 0; ch < 256; ++ch) {
+    if (AltScan(static_cast<uint8_t>(ch)) == scan) return true;
+  }
+  return false;
+}
+
+void CheckKey(const DecodedKey& d) {
+  const KeyEvent& k = d.Key;
+  if (k.Break) {
+    Check(k.Ascii == 0 && k.Scan == 0 && !d.Suspend, "keys", "a Break that carries a key");
+    return;
+  }
+  if (d.Suspend) {
+    Check(k.Ascii == 26 && k.Scan == 0, "keys", "a Suspend that is not Ctrl-Z");
+    return;
+  }
+  if (k.Ascii == 0) {
+    Check(KnownScan(k.Scan), "keys", "extended key with scan " + std::to_string(k.Scan));
+  } else {
+    Check(k.Scan == 0, "keys", "a plain key with a scan code");
+  }
+}
+
+void CheckDecoder(const KeyDecoder& decoder, size_t bound) {
+  Check(decoder.Pending.size() <= bound, "keys",
+        std::to_string(decoder.Pending.size()) + " bytes pending");
+  Check((KeyWaitEnd(decoder) == Forever) == decoder.Pending.empty(), "keys",
+        "the wait's end disagrees with the pending bytes");
+}
+
+// ---- The whole program -------------------------------------------------------------
+
+// A key script is cut here: enough for every screen and dialog, and a run's frames
+// (each one kept by the headless front end) stay a few megabytes.
+constexpr size_t ProgramKeysMax = 600;
+
+bool FixtureReady = false;
+int RealRoot = -1;     // the process's own root directory
+int FixtureRoot = -1;  // the root of every run
+
+// Each run has the fixture as its root, and only the run: libFuzzer's corpus, its
+// artifacts and the sanitizers' own reading of /proc keep the real root.
+void EnterFixture() {
+  if (fchdir(FixtureRoot) != 0 || chroot(".") != 0 || chdir("/") != 0) {
+    Finding("program", "cannot enter the fixture");
+  }
+}
+
+void LeaveFixture(int cwd) {
+  if (fchdir(RealRoot) != 0 || chroot(".") != 0 || fchdir(cwd) != 0) {
+    Finding("program", "cannot leave the fixture");
+  }
+}
+
+void WriteFile(const std::string& path, std::string_view bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) Finding("program", "cannot write " + path);
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+void ScriptFromBytes(const uint8_t* data, size_t size) {
+  size = std::min(size, ProgramKeysMax);
+  for (size_t i = 0; i < size; ++i) {
+    if (data[i] == ScriptExtendedByte && i + 1 < size) {
+      ScriptExtended(data[++i]);
+    } else if (data[i] == ScriptBreakByte) {
+      ScriptBreak();
+    } else {
+      ScriptKeys(std::string_view(reinterpret_cast<const char*>(data + i), 1));
+    }
+  }
+}
+
+void CheckRun(int status, const char* mode) {
+  std::string where = std::string(mode) + ": ";
+  Check(status == 0 || status == 255 || status == KeysRanOut, "program",
+        where + "exit status " + std::to_string(status) + " (report: " + Headless.Stdout + ")");
+  Check(Headless.Closed, "program", where + "the display was not given back");
+  Check(TabSize >= 1, "program", where + "tab width 0");
+  if (status == KeysRanOut || status == 0) {
+    // Both modes take the screen before they wait for a key.
+    Check(Bios.TakenOver && Headless.Opened, "program", where + "ended without the screen");
+    Check(Headless.HaveLast, "program", where + "no last picture");
+    Check(!Headless.Frames.empty(), "program", where + "no picture was ever presented");
+  }
+  if (status == 0) {
+    Check(Headless.Last.CursorVisible, "program", where + "left with the cursor hidden");
+  }
+  Check(HeapUsed() <= 8 << 20, "program", where + "heap above its cap");
+}
+
+// Sets an environment variable for the life of the record (null unsets it) and puts
+// back what it was.
+struct EnvironmentValue {
+  std::string Name;
+  bool Had;
+  std::string Before;
+  EnvironmentValue(const char* name, const char* value) : Name(name) {
+    const char* old = std::getenv(name);
+    Had = old != nullptr;
+    if (Had) Before = old;
+    if (value) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~EnvironmentValue() {
+    if (Had) {
+      setenv(Name.c_str(), Before.c_str(), 1);
+    } else {
+      unsetenv(Name.c_str());
+    }
+  }
+};
+
+void RunOnce(const std::vector<std::string>& words, const uint8_t* data, size_t size,
+             const char* mode) {
+  // A small cap, so that no run eats memory; and no file written at the end.
+  EnvironmentValue memory("ZELVIEW_MEMORY", "8M");
+  EnvironmentValue lastdir("ZELVIEW_LASTDIR", nullptr);
+  int cwd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (cwd < 0) Finding("program", "cannot open the current directory");
+  EnterFixture();
+  HeadlessReset();
+  ScriptFromBytes(data, size);
+  int status = RunProgram(words);
+  CheckRun(status, mode);
+  LeaveFixture(cwd);
+  close(cwd);
+}
+
+}  // namespace
+
+int FuzzLoader(const uint8_t* data, size_t size) {
+  MemoryFile file = MakeMemoryFile(data, size);
+  HeadlessReset();
+  ResetPc();
+  ConsoleStart();
+  HeapStart(LoaderCapBytes);
+  LineNode* head = nullptr;
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  try {
+    LoadTextFile(file.Name, head);
+    CheckChain(head, bytes);
+  } catch (const ProgramEnd& end) {
+    // The only way a load of a readable file ends early is the memory running out.
+    Check(end.Status == 255, "loader", "the load ended with status " + std::to_string(end.Status));
+    Check(ExpectedLines(bytes).size() * sizeof(LineNode) > LoaderCapBytes / 2, "loader",
+          "out of memory with " + std::to_string(ExpectedLines(bytes).size()) + " lines");
+    Check(Headless.Teletype.find("Insufficient memory to load : '") != std::string::npos, "loader",
+          "ended without its message");
+  }
+  ReleaseFiles();
+  close(file.Fd);
+  return 0;
+}
+
+int FuzzUncrunch(const uint8_t* data, size_t size) {
+  if (size < 3) return 0;
+  uint32_t destination = uint32_t{data[0]} * 160;
+  size_t length = std::min<size_t>(data[1] | data[2] << 8, size - 3);
+  // A buffer of exactly the given length, so that a read past it is caught.
+  std::vector<uint8_t> source(data + 3, data + 3 + length);
+  ResetPc();
+  Uncrunch(source.data(), destination, static_cast<uint16_t>(length));
+  return 0;
+}
+
+int FuzzKeyDecoder(const uint8_t* data, size_t size) {
+  KeyDecoder decoder;
+  if (size > 0 && data[0] & 1) decoder.Strings = SampleKeyStrings();
+  size_t bound = std::max<size_t>(33, LongestSampleString());
+  int64_t now_us = 1000000;
+  size_t i = size > 0 ? 1 : 0;
+  DecodedKey key;
+  while (i < size) {
+    uint8_t lead = data[i++];
+    size_t length = std::min<size_t>((lead & 0x0F) + 1, size - i);
+    now_us += (lead >> 4) * 5000;  // 0 to 75 ms, either side of the Esc wait
+    if (lead >> 4 == 15) {
+      KeyTimeout(decoder, now_us);
+    } else {
+      FeedKeys(decoder, std::string_view(reinterpret_cast<const char*>(data + i), length), now_us);
+    }
+    i += length;
+    CheckDecoder(decoder, bound);
+    while (TakeKey(decoder, key)) CheckKey(key);
+  }
+  // Once the wait has run out nothing may stay pending.
+  KeyTimeout(decoder, KeyWaitEnd(decoder) == Forever ? now_us : KeyWaitEnd(decoder));
+  Check(decoder.Pending.empty(), "keys", "bytes still pending after the wait");
+  while (TakeKey(decoder, key)) CheckKey(key);
+  return 0;
+}
+
+int FuzzProgram(const uint8_t* data, size_t size) {
+  if (!FixtureReady) return 0;
+  RunOnce({}, data, size, "lister");
+  RunOnce({"A.ZEL"}, data, size, "viewer");
+  return 0;
+}
+
+void WriteProgramFixture(const std::string& dir) {
+  std::string a;
+  for (int i = 1; i <= 60; ++i) {
+    a += "Line " + std::to_string(i) + "\tof the first story\t\ttabbed";
+    if (i % 7 == 0) a += std::string(120, static_cast<char>('a' + i % 26));
+    if (i % 11 == 0) a += "\tmarker Zel\t";
+    a += i % 3 == 0 ? "\n" : "\r\n";
+  }
+  a += "\x1A after the end";
+  WriteFile(dir + "/A.ZEL", a);
+  WriteFile(dir + "/B.ZEL", "Second story.\r\n\r\nShort.\r\n");
+  WriteFile(dir + "/ZELINFO.ZEL", "A real file of the built-in entry's name.\r\n");
+  WriteFile(dir + "/notes.txt", "Not a pack file.\n");
+  mkdir((dir + "/SUB.ZEL").c_str(), 0755);
+  WriteFile(dir + "/SUB.ZEL/C.ZEL", "Inside the subdirectory.\r\n\tTabbed.\r\n");
+  WriteFile(dir + "/SUB.ZEL/the-long-story.zel", std::string(200, 'x') + "\r\n");
+}
+
+bool PrepareProgramFixture(const std::string& dir) {
+  if (geteuid() != 0) {
+    std::fprintf(stderr,
+                 "program target: not root, so it cannot chroot into its fixture; skipped\n");
+    return false;
+  }
+  mkdir(dir.c_str(), 0755);
+  WriteProgramFixture(dir);
+  RealRoot = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  FixtureRoot = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (RealRoot < 0 || FixtureRoot < 0) {
+    std::perror("program target: cannot open its fixture");
+    return false;
+  }
+  FixtureReady = true;
+  return true;
+}
