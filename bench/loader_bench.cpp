@@ -1,4 +1,4 @@
-// Loader benchmark: loads a generated 100 MB file of CR LF lines into the line store
+// Loader benchmark: loads the generated 100 MB file of CR LF lines into the line store
 // and runs `wc -l` on the same file in the same run, and reports the ratio of their
 // medians. Each load runs in a fresh process, so the cost of touching fresh memory
 // (page faults) is counted as a user would pay it.
@@ -15,10 +15,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/data.h"
 #include "platform/heap.h"
 #include "platform/pc.h"
 #include "viewer/lines.h"
@@ -28,41 +28,6 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Lines of 20-200 bytes with some tabs, CR LF ends, and a marker near the end; the same
-// bytes on every machine.
-void Generate(const std::string& path, size_t bytes) {
-  std::ofstream out(path, std::ios::binary);
-  uint64_t state = 0x2545F4914F6CDD1DULL;
-  auto next = [&] {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-  };
-  std::string buffer;
-  size_t written = 0;
-  bool marked = false;
-  while (written < bytes) {
-    size_t length = 20 + next() % 181;
-    std::string line;
-    for (size_t i = 0; i < length; ++i) {
-      uint64_t r = next() % 64;
-      line += r == 0 ? '\t' : static_cast<char>(r < 27 ? 'a' + r - 1 : r < 40 ? ' ' : 'A' + r % 26);
-    }
-    if (!marked && written > bytes - bytes / 100) {
-      line += " ZELMARKER ";
-      marked = true;
-    }
-    buffer += line + "\r\n";
-    if (buffer.size() > (1 << 20)) {
-      out << buffer;
-      written += buffer.size();
-      buffer.clear();
-    }
-  }
-  out << buffer;
-}
 
 double Seconds(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
@@ -114,9 +79,9 @@ int main(int argc, char** argv) {
     return head ? 0 : 1;
   }
   std::string dir = argc > 1 ? argv[1] : "/tmp/zelbench";
-  std::string path = dir + "/lines100.txt";
+  std::string path = dir + "/text100.txt";
   std::system(("mkdir -p '" + dir + "'").c_str());
-  if (access(path.c_str(), R_OK) != 0) Generate(path, size_t{100} << 20);
+  bench::GenerateLines(path, size_t{100} << 20);
   TimeCommand({"cat", path});  // into the page cache
   std::string self = "/proc/self/exe";
   char exe[4096];

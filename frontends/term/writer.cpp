@@ -12,8 +12,11 @@
 //
 // Rules the terminal imposes: a character in column 80 leaves the cursor pending at
 // the edge, so the column counts as unknown until an absolute move; a line feed moves
-// down without a carriage return (output processing is off) and is used only above
-// row 25, where it cannot scroll. Every byte of a cell goes out as its code page 437
+// down without a carriage return (output processing is off) and is used for a move
+// only where it cannot scroll: above row 25 and off the bottom of the scroll region.
+// The region is left set after a scroll, so that the viewer's next line down costs a
+// carriage return and a line feed instead of setting and resetting it; every give-back
+// of the terminal resets it. Every byte of a cell goes out as its code page 437
 // glyph, so nothing from the frame can be a control sequence.
 #include "frontends/term/writer.h"
 
@@ -59,8 +62,10 @@ std::string Cup(int row, int col) {
 }
 
 // The shortest byte string that moves the cursor from (from_row, from_col) to
-// (row, col); a 0 in from_row or from_col is unknown.
-std::string MoveBytes(int from_row, int from_col, int row, int col) {
+// (row, col); a 0 in from_row or from_col is unknown. top and bottom are the scroll
+// region's (0 the whole screen, -1 unknown): a relative move up or down stops at its
+// margins, and a line feed on its last row scrolls it.
+std::string MoveBytes(int from_row, int from_col, int row, int col, int top, int bottom) {
   if (from_row == row && from_col == col) return {};
   std::string best = Cup(row, col);
   if (from_row == 0) return best;
@@ -70,9 +75,13 @@ std::string MoveBytes(int from_row, int from_col, int row, int col) {
     vertical[vn++] = {};
   } else {
     int dr = row - from_row;
-    if (dr > 0) vertical[vn++] = CsiCount(dr, 'B');
-    if (dr < 0) vertical[vn++] = CsiCount(-dr, 'A');
-    if (dr == 1 && from_row < Rows) vertical[vn++] = "\n";
+    // As xterm does: a move down from at or above the bottom margin stops there, and
+    // a move up from at or below the top margin.
+    bool down = bottom == 0 || (bottom > 0 && !(from_row <= bottom && row > bottom));
+    bool up = top == 0 || (top > 0 && !(from_row >= top && row < top));
+    if (dr > 0 && down) vertical[vn++] = CsiCount(dr, 'B');
+    if (dr < 0 && up) vertical[vn++] = CsiCount(-dr, 'A');
+    if (dr == 1 && from_row < Rows && down && from_row != bottom) vertical[vn++] = "\n";
     vertical[vn++] = Csi(row, 'd');
   }
   std::string horizontal[5];
@@ -102,7 +111,7 @@ std::string MoveBytes(int from_row, int from_col, int row, int col) {
 }
 
 void MoveTo(TermScreen& s, int row, int col, std::string& out) {
-  out += MoveBytes(s.Row, s.Col, row, col);
+  out += MoveBytes(s.Row, s.Col, row, col, s.Top, s.Bottom);
   s.Row = row;
   s.Col = col;
 }
@@ -213,7 +222,7 @@ void PaintRow(TermScreen& s, const Frame& f, int r, const WriterOptions& o, std:
       if (g > end) break;
       int attr = s.Attr;
       size_t bridge = PrintCost(want, c, g, attr, o.Depth);
-      size_t jump = MoveBytes(s.Row, s.Col, r + 1, g + 1).size();
+      size_t jump = MoveBytes(s.Row, s.Col, r + 1, g + 1, s.Top, s.Bottom).size();
       if (bridge > jump) {
         c = g;
         break;
@@ -248,8 +257,8 @@ bool RowMatches(const TermScreen& s, int old_row, const Frame& f, int new_row) {
 }
 
 // Scrolls rows top..bottom (0-based) of the terminal by shift rows: up when shift is
-// positive, down when negative. Setting the region and resetting it each home the
-// cursor; no region is left set, so a line feed elsewhere can never scroll.
+// positive, down when negative. The region is set only when it is not the one in
+// force already (setting it homes the cursor), and stays set afterwards.
 void ScrollRows(TermScreen& s, int top, int bottom, int shift, const WriterOptions& o,
                 std::string& out) {
   // Wider than 80 columns the scroll also fills the cells past column 80, which must
@@ -258,9 +267,13 @@ void ScrollRows(TermScreen& s, int top, int bottom, int shift, const WriterOptio
     out += "\x1b[0m";
     s.Attr = -1;
   }
-  out += "\x1b[" + std::to_string(top + 1) + ";" + std::to_string(bottom + 1) + "r";
-  s.Row = 1;
-  s.Col = 1;
+  if (s.Top != top + 1 || s.Bottom != bottom + 1) {
+    out += "\x1b[" + std::to_string(top + 1) + ";" + std::to_string(bottom + 1) + "r";
+    s.Top = top + 1;
+    s.Bottom = bottom + 1;
+    s.Row = 1;
+    s.Col = 1;
+  }
   if (shift > 0) {
     MoveTo(s, bottom + 1, 1, out);
     out.append(static_cast<size_t>(shift), '\n');
@@ -268,9 +281,6 @@ void ScrollRows(TermScreen& s, int top, int bottom, int shift, const WriterOptio
     MoveTo(s, top + 1, 1, out);
     for (int i = 0; i < -shift; ++i) out += "\x1bM";
   }
-  out += "\x1b[r";
-  s.Row = 1;
-  s.Col = 1;
 
   int count = bottom - top + 1;
   int moved = count - std::abs(shift);
@@ -471,10 +481,23 @@ void ForgetScreen(TermScreen& shown) {
   WriterStats stats = shown.Stats;
   shown = TermScreen{};
   shown.Stats = stats;
+  shown.Top = -1;
+  shown.Bottom = -1;
 }
 
 std::string UpdateScreen(TermScreen& shown, const Frame& frame, const WriterOptions& options) {
   // Every way worth a try is made in full on a copy, and the shortest is kept.
+  std::string reset;
+  if (shown.Bottom < 0) {
+    // After a forget the terminal may hold any region: back to the whole screen.
+    if (options.Scroll) {
+      reset = "\x1b[r";
+      shown.Row = 1;
+      shown.Col = 1;
+    }
+    shown.Top = 0;
+    shown.Bottom = 0;
+  }
   ScrollCandidate found[8];
   int count = options.Scroll ? FindScrolls(shown, frame, found, 8) : 0;
   std::string best;
@@ -494,6 +517,7 @@ std::string UpdateScreen(TermScreen& shown, const Frame& frame, const WriterOpti
     }
   }
   shown = best_screen;  // its counts are those of the way chosen
+  best.insert(0, reset);
 
   int row = std::clamp(frame.CursorRow, 1, Rows);
   int col = std::clamp(frame.CursorCol, 1, Cols);

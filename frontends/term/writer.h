@@ -62,11 +62,16 @@ struct TermScreen {
   int Col = 0;
   int Attr = -1;     // the SGR attribute in force, -1 unknown
   int Visible = -1;  // the cursor's visibility, -1 unknown
+  // The scroll region in force (1-based rows); 0 for the whole screen, -1 unknown. It
+  // is left set after a scroll so that the next scroll of the same rows costs only its
+  // line feeds.
+  int Top = 0;
+  int Bottom = 0;
   WriterStats Stats;
 };
 
 // Forgets everything the terminal shows (after a clear, a resize or a resume), so the
-// next update paints every cell. The stats are kept.
+// next update paints every cell and first resets the scroll region. The stats are kept.
 void ForgetScreen(TermScreen& shown);
 
 // The bytes that bring the terminal from shown to frame; shown becomes frame.

@@ -141,17 +141,19 @@ void VtCsi(Vt& vt, std::string_view params, char final) {
     return;
   }
   if (final != 'm' && final != 'K' && final != 'X') vt.Pending = false;
-  bool inside = vt.Row >= vt.Top && vt.Row <= vt.Bottom;
+  // As xterm does: a move up from at or below the top margin stops there, a move down
+  // from at or above the bottom margin.
   switch (final) {
     case 'H':
       vt.Row = std::clamp(arg(0, 1), 1, vt.Rows) - 1;
       vt.Col = std::clamp(arg(1, 1), 1, vt.Cols) - 1;
       break;
     case 'A':
-      vt.Row = std::max(vt.Row - std::max(arg(0, 1), 1), inside ? vt.Top : 0);
+      vt.Row = std::max(vt.Row - std::max(arg(0, 1), 1), vt.Row >= vt.Top ? vt.Top : 0);
       break;
     case 'B':
-      vt.Row = std::min(vt.Row + std::max(arg(0, 1), 1), inside ? vt.Bottom : vt.Rows - 1);
+      vt.Row =
+          std::min(vt.Row + std::max(arg(0, 1), 1), vt.Row <= vt.Bottom ? vt.Bottom : vt.Rows - 1);
       break;
     case 'C':
       vt.Col = std::min(vt.Col + std::max(arg(0, 1), 1), vt.Cols - 1);
@@ -482,6 +484,50 @@ TEST(Writer, OneLineScrollUsesTheScrollRegion) {
     EXPECT_NE(up.find("\x1bM"), std::string::npos) << Describe(o);
     EXPECT_LE(up.size(), most) << Describe(o);
   }
+}
+
+TEST(Writer, TheScrollRegionStaysForTheNextLine) {
+  // Line after line down, only the first scroll sets the region; each later one is a
+  // line feed at its bottom, then the new line and the status row's change.
+  for (const WriterOptions& o : Terminals()) {
+    if (!o.Scroll) continue;
+    Session run(o);
+    ASSERT_EQ(run.Show(Page(0)), "");
+    ASSERT_EQ(run.Show(Page(1)), "") << Describe(o);
+    for (int top = 2; top < 6; ++top) {
+      std::string down = UpdateScreen(run.Shown, Page(top), o);
+      VtPlay(run.Model, down);
+      ASSERT_EQ(Differences(run.Model, Page(top)), "") << Describe(o);
+      EXPECT_EQ(down.find("\x1b[1;24r"), std::string::npos) << Describe(o);
+      size_t text = 80;
+      while (text > 0 && Page(top).Cells[23][text - 1].Char == ' ') --text;
+      // The status row's new digit costs a move and two colour changes; wider terminals
+      // also pay for a colour reset before the scroll and a full SGR after it.
+      EXPECT_LE(down.size(), text + (o.Width == 80 ? 80 : 100)) << Describe(o);
+    }
+    // A scroll of other rows sets its own region; moving the page back up works from it.
+    Frame popup = Page(5);
+    Text(popup, 3, "a pop-up row", 0x70);
+    ASSERT_EQ(run.Show(popup), "") << Describe(o);
+    ASSERT_EQ(run.Show(Page(3)), "") << Describe(o);
+    ASSERT_EQ(run.Show(Page(4)), "") << Describe(o);
+  }
+}
+
+TEST(Writer, AForgottenScreenStartsFromTheWholeScreen) {
+  // After a resize or a resume the terminal's region is not known: the first update
+  // resets it before it relies on a line feed.
+  WriterOptions o;
+  Session run(o);
+  ASSERT_EQ(run.Show(Page(0)), "");
+  ASSERT_EQ(run.Show(Page(1)), "");
+  ForgetScreen(run.Shown);
+  std::string bytes = UpdateScreen(run.Shown, Page(2), o);
+  EXPECT_EQ(bytes.rfind("\x1b[r", 0), 0u);
+  o.Scroll = false;
+  TermScreen plain;
+  ForgetScreen(plain);
+  EXPECT_EQ(UpdateScreen(plain, Page(2), o).find("\x1b[r"), std::string::npos);
 }
 
 TEST(Writer, PageDownCostsAboutThePage) {

@@ -1,0 +1,95 @@
+// The benchmarks' data, generated the same on every machine and never committed: a
+// 100 MB file of CR LF lines with a marker near its end, a file of one 10 MB line, a
+// 10 MB file with no line end, and a directory of 10,000 files of which half match
+// "*.ZEL". Each is made only when missing, so repeated runs reuse it.
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace bench {
+
+// The line that the search benchmarks look for; it starts a line, so it lies in the
+// first 80 bytes that a line record keeps.
+inline constexpr const char* Marker = "ZELMARKER";
+
+struct XorShift {
+  uint64_t State = 0x2545F4914F6CDD1DULL;
+  uint64_t Next() {
+    State ^= State << 13;
+    State ^= State >> 7;
+    State ^= State << 17;
+    return State;
+  }
+};
+
+inline bool Exists(const std::string& path) {
+  return access(path.c_str(), F_OK) == 0;
+}
+
+// Lines of 20-200 letters and blanks with some tabs, CR LF ends; the marker starts a
+// line within the last 1% of the file.
+inline void GenerateLines(const std::string& path, size_t bytes) {
+  if (Exists(path)) return;
+  std::string temp = path + ".part";
+  std::ofstream out(temp, std::ios::binary);
+  XorShift random;
+  std::string buffer;
+  size_t written = 0;
+  bool marked = false;
+  while (written + buffer.size() < bytes) {
+    size_t length = 20 + random.Next() % 181;
+    std::string line;
+    if (!marked && written + buffer.size() > bytes - bytes / 100) {
+      line = std::string(Marker) + " ";
+      marked = true;
+    }
+    for (size_t i = 0; i < length; ++i) {
+      uint64_t r = random.Next() % 64;
+      line += r == 0 ? '\t' : static_cast<char>(r < 27 ? 'a' + r - 1 : r < 40 ? ' ' : 'A' + r % 26);
+    }
+    buffer += line + "\r\n";
+    if (buffer.size() > (1 << 20)) {
+      out << buffer;
+      written += buffer.size();
+      buffer.clear();
+    }
+  }
+  out << buffer;
+  out.close();
+  std::rename(temp.c_str(), path.c_str());
+}
+
+// bytes of printable ASCII with no CR or LF; with_end adds one CR LF at the end.
+inline void GenerateLong(const std::string& path, size_t bytes, bool with_end) {
+  if (Exists(path)) return;
+  std::string temp = path + ".part";
+  std::ofstream out(temp, std::ios::binary);
+  XorShift random;
+  std::string data(bytes, ' ');
+  for (char& c : data) c = static_cast<char>(32 + random.Next() % 95);
+  out << data;
+  if (with_end) out << "\r\n";
+  out.close();
+  std::rename(temp.c_str(), path.c_str());
+}
+
+// count empty files, the even ones named *.ZEL and the odd ones *.TXT.
+inline void GenerateDirectory(const std::string& path, int count) {
+  std::string done = path + ".complete";  // beside it, so the listing holds only the files
+  if (Exists(done)) return;
+  mkdir(path.c_str(), 0755);
+  char name[64];
+  for (int i = 0; i < count; ++i) {
+    std::snprintf(name, sizeof name, "/F%05d.%s", i, i % 2 == 0 ? "ZEL" : "TXT");
+    std::ofstream(path + name).put('x');
+  }
+  std::ofstream(done).put('x');
+}
+
+}  // namespace bench
