@@ -96,7 +96,7 @@ void Open(DirNode* entry) {
     LoadTextFile(entry->Path, LinesHead);
     RunViewer(LinesHead);
     HeapRelease(ViewMark);
-    LinesHead = nullptr;
+    LinesHead = LoadedFirst = LoadedLast = nullptr;
     BackToTheList();
   }
 }

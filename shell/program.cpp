@@ -35,6 +35,7 @@ void ResetSettings() {
   FileMask = Text255{};
   LinesHead = nullptr;
   DirHead = nullptr;
+  LoadedFirst = LoadedLast = nullptr;
 }
 
 // A process cannot change its shell's directory, so the directory the run ended in is

@@ -137,6 +137,9 @@ void ReadTextLine(TextFile& file, Counted<80>& text) {
   }
 }
 
+LineNode* LoadedFirst = nullptr;
+LineNode* LoadedLast = nullptr;
+
 namespace {
 
 // The chain being built: its last record and the number of records so far.
@@ -237,6 +240,8 @@ void LoadTextFile(std::string_view name, LineNode*& head) {
     ReadTextLine(file, AddRecord(chain, name)->Text);
   }
   CloseTextFile(file);
+  LoadedFirst = head;
+  LoadedLast = chain.Last;
   // A Ctrl-Break during the load stopped the reading; the run ends here, before the
   // part of the file that was read could be shown.
   CheckBreak();

@@ -14,6 +14,8 @@
 #include "viewer/lines.h"
 
 LineNode* TopLine = nullptr;
+LineNode* FirstLine = nullptr;
+LineNode* LastLine = nullptr;
 uint32_t LineCount = 0;
 bool RedrawBar = false;
 Text255 SearchText;
@@ -58,13 +60,13 @@ void ExtendedKey(uint8_t code) {
       break;
     case 71:
       if (move(TopLine->Prev)) {
-        while (TopLine->Prev) TopLine = TopLine->Prev;
+        TopLine = FirstLine;
         DrawPage();
       }
       break;
     case 79:
       if (move(TopLine->Next)) {
-        while (TopLine->Next) TopLine = TopLine->Next;
+        TopLine = LastLine;
         DrawPage();
       }
       break;
@@ -151,11 +153,13 @@ void StepDown() {
 void RunViewer(LineNode* first) {
   ClearWindow();
   Uncrunch(StatusBar, 3840, StatusBarLength);
-  TopLine = first;
+  TopLine = FirstLine = first;
   RedrawBar = true;
-  LineNode* last = first;
-  while (last->Next) last = last->Next;
-  LineCount = last->Number;
+  // The chain never changes while it is viewed, so its end is found once: from the
+  // loader when this is the chain it built, else by walking it.
+  LastLine = first == LoadedFirst ? LoadedLast : first;
+  while (LastLine->Next) LastLine = LastLine->Next;
+  LineCount = LastLine->Number;
   ViewerColors();
   DrawPage();
   for (;;) {

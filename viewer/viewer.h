@@ -10,6 +10,8 @@
 struct LineNode;
 
 extern LineNode* TopLine;
+extern LineNode* FirstLine;  // the chain's ends, found when the viewer opens
+extern LineNode* LastLine;
 extern uint32_t LineCount;
 extern bool RedrawBar;
 extern Text255 SearchText;
