@@ -171,8 +171,10 @@ void HeapStart(size_t cap_bytes) {
   if (p == MAP_FAILED) return;  // an arena of no bytes: every allocation fails cleanly
   Heap.Base = static_cast<unsigned char*>(p);
   Heap.Cap = cap_bytes;
-  // Large pages take most of the cost of first touching fresh memory off a big load.
-  madvise(Heap.Base, Heap.Cap, MADV_HUGEPAGE);
+  // Large pages take most of the cost of first touching fresh memory off a big load;
+  // the first few MB stay in small pages, so a small file does not wait for a whole large
+  // page to be cleared before its first line.
+  if (Heap.Cap > AheadFirst) madvise(Heap.Base + AheadFirst, Heap.Cap - AheadFirst, MADV_HUGEPAGE);
 }
 
 HeapMarkValue HeapTakeMark() {
