@@ -271,6 +271,19 @@ void InstallHandlers() {
   StopAllowed = Installed[SignalSlot(SIGTSTP)];
 }
 
+// Ctrl-C before the display is taken (a long load, a pipe that never writes) ends the
+// run the way Ctrl-Break does, with "^C" and status 255, rather than killing it by the
+// signal: the flag stops the reader and the loader ends the run. Installed as the
+// program starts; FrontOpen's handlers take over from it and give it back.
+struct EarlyInterrupt {
+  EarlyInterrupt() {
+    struct sigaction before {};
+    if (sigaction(SIGINT, nullptr, &before) == 0 && before.sa_handler != SIG_IGN) {
+      Install(SIGINT, OnInterrupt, 0);
+    }
+  }
+} Early;
+
 void RemoveHandlers() {
   for (size_t i = 0; i < std::size(HandledSignals); ++i) {
     if (Installed[i]) sigaction(HandledSignals[i], &Before[i], nullptr);

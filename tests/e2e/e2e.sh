@@ -2,12 +2,22 @@
 # End-to-end: the real zelview in a real terminal (tmux, 80x25), read back from the
 # screen with capture-pane. Keys go in with send-keys; nothing here sleeps longer than
 # it takes the program to answer (every wait polls the screen with a deadline).
+# Each screen is also compared cell by cell, glyphs and colours, with the picture the
+# headless front end computes for the same words and keys (model_dump), in every
+# terminal type and colour depth, at 80x25, 132x43 and across resizes. Then every way
+# out (the exit status, stty, the cursor and the normal screen) and the cheap cases of
+# bad input (see BAD_INPUT.md beside this script).
 #
-#   e2e.sh ZELVIEW PACKDIR
+#   e2e.sh ZELVIEW PACKDIR MODEL_DUMP
 set -uo pipefail
+ulimit -c 0  # the crash-signal cases leave no core files
 
 zelview=$(realpath "$1")
 pack=$(realpath "$2")
+# The model sits beside zelview when the build has it; without it the screens are still
+# walked, only not compared.
+model=$(realpath "${3:-$(dirname "$zelview")/model_dump}" 2>/dev/null)
+[ -x "$model" ] || { echo "model_dump not built: screens are not compared with the model"; model=""; }
 work=$(mktemp -d)
 sock="zele2e$$"
 trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
@@ -64,30 +74,42 @@ expect_row() {  # expect_row N TEXT WHAT
   bad "$3: row $1 is \"$got\", wanted \"$2\""
 }
 
-# start TERM COLORTERM COMMAND...: a fresh 80x25 terminal running the command, which
-# reports its exit status and the terminal's settings when it ends.
+# start TERM COLORTERM COMMAND...: a fresh terminal (80x25, or $cols x $lines) in $here
+# (or the work directory) running the command, which reports its exit status and the
+# terminal's settings when it ends.
 start() {
   local term=$1 colorterm=$2
   shift 2
+  local dir=${here:-$work}
   tmux -L "$sock" kill-server 2>/dev/null
   runs=$((runs + 1))
   sock="zele2e$$-$runs"
   local cmd
   printf -v cmd '%q ' "$@"
-  tmux -L "$sock" -f /dev/null new-session -d -x 80 -y 25 -s e2e \
-    "cd $work; export TERM=$term COLORTERM=$colorterm; $cmd; echo \"[exit \$?]\"; stty -a > $work/stty; exec sleep 600"
+  tmux -L "$sock" -f /dev/null new-session -d -x "${cols:-80}" -y "${lines:-25}" -s e2e \
+    "cd $(printf %q "$dir"); export TERM=$term COLORTERM=$colorterm; $cmd; echo \"[exit \$?]\"; stty -a > $work/stty; exec sleep 600"
   tmux -L "$sock" set-option -t e2e status off >/dev/null
 }
 
 expect_exit() {  # expect_exit STATUS WHAT
   if wait_for "[exit $1]"; then ok; else bad "$2: no exit status $1"; fi
+  expect_restored "$2"
+}
+
+# The run has ended: the terminal is back in cooked mode, the cursor shown and the
+# normal screen back.
+expect_restored() {  # expect_restored WHAT
   for _ in $(seq 1 100); do [ -s "$work/stty" ] && break; sleep 0.05; done
   if grep -q -- ' icanon' "$work/stty" && grep -q -- ' echo ' "$work/stty"; then
     ok
   else
-    bad "$2: terminal not back in cooked mode: $(cat "$work/stty" 2>/dev/null)"
+    bad "$1: terminal not back in cooked mode: $(cat "$work/stty" 2>/dev/null)"
   fi
   rm -f "$work/stty"
+  # The terminal's own state: the cursor shown and the normal screen back.
+  local state
+  state=$(tmux -L "$sock" display-message -p -t e2e '#{cursor_flag} #{alternate_on}')
+  if [ "$state" = "1 0" ]; then ok; else bad "$1: cursor flag and alternate screen are $state"; fi
 }
 
 # A file of numbered lines.
@@ -234,6 +256,376 @@ expect_exit 255 "Ctrl-C"
 out=$("$zelview" "$work/SIXTY.ZEL" </dev/null 2>&1 >/dev/null)
 status=$?
 if [ $status -ne 0 ] && [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ]; then ok; else bad "no terminal: status $status, said: $out"; fi
+
+# ---- The real terminal against the model ----------------------------------------------
+
+# The depth the terminal front end picks: 24-bit where COLORTERM says so, else the cube
+# for the 256-colour types (neither has the RGB flag), else the 16 ANSI colours.
+depth_of() {  # depth_of TERM COLORTERM
+  if [ "$2" = truecolor ]; then
+    echo direct
+  elif [[ "$1" == *256color ]]; then
+    echo cube
+  else
+    echo ansi
+  fi
+}
+
+# session DIR TERM COLORTERM WORDS...: starts the program and remembers what the model
+# needs to replay the run; press adds keys to both.
+session() {
+  s_dir=$1 s_depth=$(depth_of "$2" "$3")
+  s_words=("${@:4}")
+  s_keys=""
+  here=$s_dir start "$2" "$3" "$zelview" "${@:4}"
+}
+
+tmux_key() {
+  case $1 in
+    PgUp) echo PageUp ;;
+    PgDn) echo PageDown ;;
+    Ins) echo IC ;;
+    Del) echo DC ;;
+    Esc) echo Escape ;;
+    *) echo "$1" ;;
+  esac
+}
+
+# press KEY...: model key names (see model_dump.cpp); a word that is no key name is typed.
+press() {
+  local k
+  for k in "$@"; do
+    case $k in
+      Up | Down | Left | Right | PgUp | PgDn | Home | End | Ins | Del | F[0-9] | F10 | Esc | Enter | Tab | BSpace | Space | C-c)
+        keys "$(tmux_key "$k")"
+        # A lone Esc is told from a key sequence by a pause after it.
+        [ "$k" = Esc ] && sleep 0.1
+        ;;
+      *) keys -l "$k" ;;
+    esac
+    s_keys+=" $k"
+  done
+}
+
+# same_as_model WHAT: waits (up to 5 s) until every cell of the terminal's top left 80x25
+# shows what the model shows after the same keys.
+same_as_model() {
+  local diff=""
+  [ -n "$model" ] || { sleep 0.2; return 0; }
+  for _ in $(seq 1 50); do
+    screen_colours > "$work/capture"
+    if diff=$(cd "$s_dir" && "$model" --depth "$s_depth" --compare "$work/capture" --keys "$s_keys" -- "${s_words[@]}"); then
+      ok
+      return
+    fi
+    sleep 0.1
+  done
+  bad "$1: the terminal and the model differ after keys [$s_keys]:"$'\n'"$diff"
+}
+
+# step WHAT KEY...: presses the keys and compares the result with the model.
+step() {
+  local what=$1
+  shift
+  press "$@"
+  same_as_model "$what"
+}
+
+mkdir -p "$work/model"
+cp -r "$pack" "$work/model/pack"
+cp "$work/SIXTY.ZEL" "$work/model/"
+model_pack=$work/model/pack
+
+for term in xterm-256color tmux-256color; do
+  for colorterm in truecolor ""; do
+    what="model $term${colorterm:+ truecolor}"
+    session "$work/model" "$term" "$colorterm" SIXTY.ZEL
+    same_as_model "$what viewer opens"
+    step "$what Down" Down
+    step "$what PgDn" PgDn
+    step "$what End" End
+    step "$what PgUp" PgUp
+    step "$what Up" Up
+    step "$what Home" Home
+    step "$what help" F1
+    step "$what help closed" Esc
+    step "$what search prompt" s
+    step "$what search typed" line Space 42
+    step "$what search found" Enter
+    step "$what search miss" s nowhere Enter
+    step "$what notice closed" Space
+    step "$what tab prompt" Tab
+    step "$what tab refused" x Enter
+    step "$what tab width" Space Del Del 4 Enter
+    step "$what colours" c
+    step "$what colours changed" Up Right
+    step "$what colours kept" Esc
+    press Esc
+    expect_exit 0 "$what viewer Esc"
+
+    session "$model_pack" "$term" "$colorterm"
+    same_as_model "$what lister opens"
+    step "$what lister help" F1
+    step "$what lister help closed" Esc
+    step "$what information page" Enter
+    step "$what information page glide" Down Down Down
+    step "$what information page back" Up
+    step "$what lister again" Esc
+    step "$what mask prompt" m
+    step "$what mask typed" Del Del Del Del Del "*.*"
+    step "$what mask listed" Enter
+    step "$what bar down" Down Down Down
+    step "$what file viewed" Enter
+    step "$what back to the lister" Esc
+    press Esc
+    expect_exit 0 "$what lister Esc"
+  done
+done
+
+# A 16-colour terminal: the ANSI colours, red and blue swapped from the VGA order.
+session "$work/model" xterm "" SIXTY.ZEL
+same_as_model "16 colours viewer"
+step "16 colours PgDn" PgDn
+step "16 colours help" F1
+step "16 colours help closed" Esc
+step "16 colours colours" c Up Up Left
+step "16 colours colours kept" Esc
+press Esc
+expect_exit 0 "16 colours viewer Esc"
+session "$model_pack" xterm ""
+same_as_model "16 colours lister"
+step "16 colours information page" Enter Down
+step "16 colours information page closed" Esc
+press Esc
+expect_exit 0 "16 colours lister Esc"
+
+# A directory change, against the model: into EXTRAS and back up.
+session "$model_pack" xterm-256color truecolor
+same_as_model "directory lister"
+press m Del Del Del Del Del "*.*" Enter
+same_as_model "directory mask"
+for n in $(seq 1 12); do
+  line=$(screen_colours | grep -F EXTRAS | head -1)
+  [[ "$line" == *"48;2;0;170;170"*EXTRAS* ]] && break
+  step "directory bar $n" Down
+done
+step "directory entered" Enter
+expect_screen "OUTTAKE.ZEL" "directory entered shows its files"
+for n in $(seq 1 6); do
+  line=$(screen_colours | grep -F '..' | head -1)
+  [[ "$line" == *"48;2;0;170;170"* ]] && break
+  step "directory up bar $n" Down
+done
+step "directory left" Enter
+press Esc
+expect_exit 0 "directory Esc"
+
+# ---- Sizes and resizes -------------------------------------------------------------
+
+resize() { tmux -L "$sock" resize-window -t e2e -x "$1" -y "$2" 2>/dev/null; }
+
+# A larger terminal shows the screen at the top left and nothing beyond it.
+cols=132 lines=43 session "$work/model" xterm-256color truecolor SIXTY.ZEL
+same_as_model "132x43 viewer"
+step "132x43 PgDn" PgDn
+step "132x43 help" F1
+step "132x43 help closed" Esc
+if [ -z "$(screen | sed -n '26,43p' | tr -d ' \n')" ] && [ -z "$(screen | perl -CSD -ne 'print substr($_, 80)' | tr -d ' \n')" ]; then
+  ok
+else
+  bad "132x43: something drawn outside the top left 80x25"
+fi
+press Esc
+expect_exit 0 "132x43 Esc"
+
+# Too small: the notice until the terminal is enlarged, then the picture.
+lines=24 session "$work/model" xterm-256color truecolor SIXTY.ZEL
+expect_screen "zelview needs a terminal of at least 80×25 characters;" "80x24 notice"
+expect_screen "this one has 80×24" "80x24 notice size"
+resize 80 25
+same_as_model "80x24 enlarged to 80x25"
+press Esc
+expect_exit 0 "80x24 Esc"
+
+# A resize in every screen: smaller (the notice), larger, and back, with the picture
+# right after each.
+resize_round() {  # resize_round WHAT
+  resize 80 24
+  expect_screen "this one has 80×24" "$1 shrunk"
+  resize 100 30
+  same_as_model "$1 enlarged to 100x30"
+  resize 80 25
+  same_as_model "$1 back to 80x25"
+}
+session "$work/model" xterm-256color "" SIXTY.ZEL
+press PgDn
+resize_round "resize viewer"
+press s lin
+resize_round "resize search prompt"
+step "resize search prompt closed" Esc
+press c
+resize_round "resize colours"
+step "resize colours closed" Esc
+press Esc
+expect_exit 0 "resize viewer Esc"
+
+session "$model_pack" tmux-256color truecolor
+same_as_model "resize lister opens"
+resize_round "resize lister"
+press F1
+resize_round "resize help"
+step "resize help closed" Esc
+press Enter Down
+resize_round "resize information page"
+step "resize information page closed" Esc
+press Esc
+expect_exit 0 "resize lister Esc"
+
+# ---- Every way out -----------------------------------------------------------------
+
+program_pid() {  # the zelview under the pane's shell
+  local shell
+  shell=$(tmux -L "$sock" display-message -p -t e2e '#{pane_pid}')
+  pgrep -P "$shell" | head -1
+}
+
+# Esc from the lister and the viewer are above; these end the run any other way.
+for way in "TERM 143" "HUP 129" "QUIT 131" "INT 255" "SEGV 139" "ABRT 134"; do
+  set -- $way
+  start xterm-256color truecolor "$zelview" SIXTY.ZEL
+  expect_row 25 "F1-Help" "SIG$1 viewer up"
+  kill -s "$1" "$(program_pid)"
+  expect_exit "$2" "SIG$1"
+  expect_screen "Line 24" "SIG$1 leaves the last picture readable"
+done
+
+# Ctrl-C in a dialog and in the lister.
+start xterm-256color truecolor "$zelview" SIXTY.ZEL
+expect_row 25 "F1-Help" "Ctrl-C dialog viewer"
+keys s
+expect_screen "Search for:" "Ctrl-C dialog prompt"
+keys C-c
+expect_exit 255 "Ctrl-C in a dialog"
+here=$model_pack start xterm-256color "" "$zelview"
+expect_screen "ZELINFO.ZEL" "Ctrl-C lister up"
+keys C-c
+expect_exit 255 "Ctrl-C in the lister"
+
+# Ctrl-C during a long load: a pipe whose writer is slow keeps the load going for
+# seconds. The signal goes to zelview alone, as the terminal's Ctrl-C would, so that the
+# pane's shell lives on to report.
+mkfifo "$work/SLOW.ZEL"
+(for i in $(seq 1 100); do echo "line $i"; sleep 0.05; done > "$work/SLOW.ZEL") 2>/dev/null &
+writer=$!
+start xterm-256color truecolor "$zelview" SLOW.ZEL
+sleep 0.5
+kill -INT "$(program_pid)"
+if wait_for "[exit 255]"; then ok; else bad "Ctrl-C during a long load did not end the run with 255"; fi
+expect_screen "^C" "Ctrl-C during a long load says so"
+expect_restored "Ctrl-C during a long load"
+kill "$writer" 2>/dev/null
+wait "$writer" 2>/dev/null
+
+# The terminal closed: the pane goes away under the program, which must end, not spin.
+start xterm-256color truecolor "$zelview" SIXTY.ZEL
+expect_row 25 "F1-Help" "hangup viewer up"
+pid=$(program_pid)
+tmux -L "$sock" kill-pane -t e2e 2>/dev/null
+gone=no
+for _ in $(seq 1 100); do
+  kill -0 "$pid" 2>/dev/null || { gone=yes; break; }
+  sleep 0.05
+done
+if [ $gone = yes ]; then ok; else bad "zelview lives on after its terminal closed"; kill -KILL "$pid"; fi
+
+# The memory cap set small: "Insufficient memory to load", 255.
+for i in $(seq 1 2000); do printf 'row %d\r\n' "$i"; done > "$work/BIG.ZEL"
+start xterm-256color truecolor env ZELVIEW_MEMORY=65536 "$zelview" BIG.ZEL
+expect_screen "Insufficient memory to load : 'BIG.ZEL'" "memory cap message"
+expect_exit 255 "memory cap"
+
+# A run-time failure: a file removed after the scan (2), a directory removed after the
+# scan (3); the report is on the screen after the terminal is restored.
+mkdir -p "$work/rt2" "$work/rt3/GONE.ZEL"
+echo text > "$work/rt2/GONE.ZEL"
+here=$work/rt2 start xterm-256color truecolor "$zelview"
+expect_screen "GONE.ZEL" "file removed: listed"
+rm -f "$work/rt2/GONE.ZEL"
+keys Down Enter
+expect_screen "Runtime error 002 at 1000:0001." "file removed: report"
+expect_exit 2 "file removed after the scan"
+here=$work/rt3 start xterm-256color truecolor "$zelview"
+expect_screen "GONE.ZEL" "directory removed: listed"
+rmdir "$work/rt3/GONE.ZEL"
+keys Down Enter
+expect_screen "Runtime error 003 at 1000:0004." "directory removed: report"
+expect_exit 3 "directory removed after the scan"
+
+# ---- Bad input (the cheap cases; the rest are in BAD_INPUT.md) -----------------------
+
+mkdir -p "$work/bad"
+( cd "$work/bad" || exit 1
+  for hi in 0 1 2 3 4 5 6 7 8 9 a b c d e f; do
+    for lo in 0 1 2 3 4 5 6 7 8 9 a b c d e f; do
+      [ "$hi$lo" = 1a ] || printf "\\x$hi$lo"
+    done
+  done > ALLBYTES.ZEL
+  head -c 3000 /dev/urandom | tr -d '\r\n\032' > NOENDS.ZEL
+  printf 'before\r\nstill\032after\r\nnever\r\n' > EOF26.ZEL
+  printf 'hyper \033]8;;http://example.invalid/\033\\link\033]8;;\033\\ \033[?1049l\033[31m red\r\n' > LINK.ZEL
+  printf 'x\r\n' > "$(printf 'esc\033]0;owned\007.zel')"
+  printf 'x\r\n' > "$(printf 'new\nline.zel')"
+  printf 'x\r\n' > "$(printf 'tab\there.zel')"
+  printf 'x\r\n' > "$(printf 'bad\377\376utf.zel')"
+  printf 'x\r\n' > "$(printf '%0196d.zel' 0)"
+)
+for f in ALLBYTES.ZEL NOENDS.ZEL EOF26.ZEL LINK.ZEL; do
+  session "$work/bad" xterm-256color truecolor "$f"
+  same_as_model "bad input $f"
+  if [ "$f" = EOF26.ZEL ]; then
+    if screen | grep -q after; then bad "byte 26 does not end the file"; else ok; fi
+  fi
+  step "bad input $f End" End
+  press Esc
+  expect_exit 0 "bad input $f Esc"
+  if [ "$(tmux -L "$sock" display-message -p -t e2e '#{pane_title}')" = owned ]; then bad "$f set the title"; else ok; fi
+done
+
+# Hostile names in the lister: shown as glyphs, shortened, and never obeyed.
+session "$work/bad" xterm-256color truecolor
+same_as_model "hostile names listed"
+step "hostile names scrolled" Down Down Down Down Down Down Down Down Down Down
+if [ "$(tmux -L "$sock" display-message -p -t e2e '#{pane_title}')" = owned ]; then bad "a name set the title"; else ok; fi
+press Esc
+expect_exit 0 "hostile names Esc"
+
+# A FIFO and a socket matching the mask, chosen in the lister: the FIFO waits for a
+# writer until Ctrl-C ends the run; the socket cannot be opened (ENXIO, 21).
+mkdir -p "$work/pipe" "$work/sock"
+mkfifo "$work/pipe/PIPE.ZEL"
+here=$work/pipe start xterm-256color truecolor "$zelview"
+expect_screen "PIPE.ZEL" "FIFO listed"
+keys Down Enter
+sleep 0.3
+kill -INT "$(program_pid)"
+expect_exit 255 "Ctrl-C on a FIFO chosen in the lister"
+if perl -MIO::Socket::UNIX -e 'IO::Socket::UNIX->new(Local => $ARGV[0], Listen => 1) or exit 1' "$work/sock/SOCK.ZEL"; then
+  here=$work/sock start xterm-256color truecolor "$zelview"
+  expect_screen "SOCK.ZEL" "socket listed"
+  keys Down Enter
+  expect_screen "Runtime error 021 at 1000:0001." "socket chosen: report"
+  expect_exit 21 "socket chosen in the lister"
+fi
+
+# A directory named as the file: "File not found", not a hang.
+start xterm-256color truecolor "$zelview" bad
+expect_screen "File not found : 'bad'" "a directory as the file"
+expect_exit 255 "a directory as the file"
+
+# Standard output not a terminal: one line on the terminal, status 1.
+start xterm-256color truecolor sh -c "exec \"\$0\" SIXTY.ZEL > out.txt" "$zelview"
+expect_screen "zelview" "stdout not a terminal: the message"
+expect_exit 1 "stdout not a terminal"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
