@@ -6,7 +6,7 @@
 # headless front end computes for the same words and keys (model_dump), in every
 # terminal type and colour depth, at 80x25, 132x43 and across resizes. Then every way
 # out (the exit status, stty, the cursor and the normal screen) and the cheap cases of
-# bad input (see BAD_INPUT.md beside this script).
+# bad input (the table of cases is in the README).
 #
 #   e2e.sh ZELVIEW PACKDIR MODEL_DUMP
 set -uo pipefail
@@ -561,7 +561,7 @@ keys Down Enter
 expect_screen "Runtime error 003 at 1000:0004." "directory removed: report"
 expect_exit 3 "directory removed after the scan"
 
-# ---- Bad input (the cheap cases; the rest are in BAD_INPUT.md) -----------------------
+# ---- Bad input (the cheap cases; the whole table is in the README) -----------------------
 
 mkdir -p "$work/bad"
 ( cd "$work/bad" || exit 1
