@@ -96,22 +96,9 @@ bool AtTextEnd(TextFile& file) {
   return !FillTextBuffer(file) || file.Buffer[file.Pos] == 26;
 }
 
+// The general way, for the first line and for lines that run past the buffer; the
+// loader takes every other line in TakeWholeLines below.
 void ReadTextLine(TextFile& file, Counted<80>& text) {
-  // The common case: the whole line and its end lie in the buffer. One scan finds the
-  // end, and the line's first 80 bytes are copied in one fixed move (the buffer's
-  // slack keeps that move inside it).
-  if (FillTextBuffer(file)) {
-    const uint8_t* p = file.Buffer + file.Pos;
-    size_t stop = NextStop(file);
-    if (stop < file.Size) {
-      size_t n = stop - file.Pos;
-      std::memcpy(text.Chars, p, 80);
-      text.Length = static_cast<uint8_t>(n < 80 ? n : 80);
-      file.Pos = stop;
-      SkipLineEnd(file);
-      return;
-    }
-  }
   size_t length = 0;
   // Take bytes until a stop byte, 80 bytes, or the end of the data.
   while (length < 80 && FillTextBuffer(file)) {

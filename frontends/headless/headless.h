@@ -25,7 +25,6 @@ struct HeadlessState {
   bool HaveLast = false;
   Frame Last;  // what FrontClose was given
   int Beeps = 0;
-  int Reads = 0;  // key reads that found the script empty-handed at a deadline
 };
 extern HeadlessState Headless;
 
