@@ -238,13 +238,11 @@ void EndSearch() {
 
 void FindFirstEntry(std::string_view mask, uint8_t attr_set) {
   EndSearch();
-  std::string dir = ".";
   size_t slash = mask.rfind('/');
-  if (slash != std::string_view::npos) {
-    dir = std::string(mask.substr(0, slash));
-    if (dir.empty()) dir = "/";
-    mask = mask.substr(slash + 1);
-  }
+  std::string dir = slash == std::string_view::npos ? std::string(".")
+                    : slash == 0                    ? std::string("/")
+                                                    : std::string(mask.substr(0, slash));
+  if (slash != std::string_view::npos) mask = mask.substr(slash + 1);
   SearchMask = std::string(mask);
   SearchAttrs = attr_set;
   SearchDir = opendir(dir.c_str());
