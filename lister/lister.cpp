@@ -25,10 +25,6 @@ bool Redraw = false;
 HeapMarkValue ViewMark = 0;  // taken before a file is loaded, released after viewing
 int Left = 31, Top = 10, Right = 46, Bottom = 16;
 
-uint8_t Upcased(uint8_t key) {
-  return key >= 'a' && key <= 'z' ? key - 32 : key;
-}
-
 void TakeList(DirNode* head) {
   ListHead = head;
   TopEntry = SelectedEntry = head;
@@ -143,7 +139,7 @@ void RunLister(DirNode* head, int left, int top, int right, int bottom) {
   do {
     if (Redraw) DrawLister();
     do {
-      key = Upcased(GetKey());
+      key = UpCase(GetKey());
     } while (key != 0 && key != 13 && key != 27 && key != 'M');
     if (key == 0) {
       switch (GetKey()) {

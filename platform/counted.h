@@ -6,6 +6,12 @@
 #include <cstring>
 #include <string_view>
 
+// The program's one case rule: only a-z fold, to A-Z; every other byte, those from 128
+// up included, stays itself.
+inline uint8_t UpCase(uint8_t b) {
+  return static_cast<uint8_t>(b - 'a') < 26 ? static_cast<uint8_t>(b - 32) : b;
+}
+
 template <int Capacity>
 struct Counted {
   static_assert(Capacity >= 1 && Capacity <= 255);

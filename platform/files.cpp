@@ -19,6 +19,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/counted.h"
 #include "platform/pc.h"
 
 uint16_t SearchError = 18;
@@ -120,10 +121,6 @@ ssize_t TakeReadAhead(TextFile& file, int& error) {
 std::string SearchMask;
 uint8_t SearchAttrs = 0;
 
-char Upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-}
-
 bool PartMatch(std::string_view mask, std::string_view part) {
   size_t j = 0;
   for (char m : mask) {
@@ -132,7 +129,9 @@ bool PartMatch(std::string_view mask, std::string_view part) {
       if (j < part.size()) ++j;
       continue;
     }
-    if (j >= part.size() || Upper(m) != Upper(part[j])) return false;
+    if (j >= part.size() ||
+        UpCase(static_cast<uint8_t>(m)) != UpCase(static_cast<uint8_t>(part[j])))
+      return false;
     ++j;
   }
   return j == part.size();

@@ -11,9 +11,7 @@
 Text255 UpperCased(std::string_view s) {
   Text255 out;
   out.Assign(s);
-  for (int i = 0; i < out.Length; ++i) {
-    if (out.Chars[i] >= 'a' && out.Chars[i] <= 'z') out.Chars[i] -= 32;
-  }
+  for (int i = 0; i < out.Length; ++i) out.Chars[i] = UpCase(out.Chars[i]);
   return out;
 }
 
@@ -28,8 +26,7 @@ bool Holds(const LineNode* line, std::string_view wanted) {
   if (n < wanted.size()) return false;
   char folded[80];
   for (size_t i = 0; i < 80; ++i) {
-    uint8_t b = line->Text.Chars[i];
-    folded[i] = static_cast<char>(static_cast<uint8_t>(b - 'a') < 26 ? b - 32 : b);
+    folded[i] = static_cast<char>(UpCase(line->Text.Chars[i]));
   }
   return std::string_view(folded, n).find(wanted) != std::string_view::npos;
 }

@@ -26,10 +26,6 @@ constexpr int TextRows = 24;
 constexpr size_t RowBytes = 160;
 constexpr size_t MovedBytes = (TextRows - 1) * RowBytes;
 
-uint8_t Upcased(uint8_t key) {
-  return key >= 'a' && key <= 'z' ? key - 32 : key;
-}
-
 void ViewerColors() {
   SetForeground(ViewerFore);
   SetBackground(ViewerBack);
@@ -166,7 +162,7 @@ void RunViewer(LineNode* first) {
     if (RedrawBar) DrawProgress();
     uint8_t key;
     do {
-      key = Upcased(GetKey());
+      key = UpCase(GetKey());
     } while (key != 0 && key != 9 && key != 27 && key != 'C' && key != 'S');
     switch (key) {
       case 'S':
