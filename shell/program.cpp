@@ -26,12 +26,14 @@ DirNode* DirHead = nullptr;
 
 namespace {
 
+// As the run time does before the program starts: every global zeroed. Start-up then
+// gives the settings their values.
 void ResetSettings() {
-  StartupMode = 3;
+  StartupMode = 0;
   HeapMark = 0;
-  ViewerFore = 11;
+  ViewerFore = 0;
   ViewerBack = 0;
-  TabSize = 8;
+  TabSize = 0;
   FileMask = Text255{};
   LinesHead = nullptr;
   DirHead = nullptr;
