@@ -40,6 +40,10 @@ void ComposeFrame(Frame& frame) {
       frame.Cells[y - 1][x] = Cell{VideoMemory[offset], VideoMemory[offset + 1]};
     }
   }
+  frame.Start = Crt.LatchedStart;
+  frame.Fine = Crt.Regs[0x08];
+  frame.LineCompare = static_cast<uint16_t>(CrtLineCompare());
+  frame.CursorShape = Bios.CursorShape;
   frame.CursorCol = Bios.CursorCol;
   frame.CursorRow = Bios.CursorRow;
   frame.CursorVisible = (Bios.CursorShape & 0x2000) == 0 && Bios.CursorCol >= 1 &&

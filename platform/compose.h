@@ -19,6 +19,13 @@ struct Frame {
   int CursorCol = 1;  // absolute, 1-based
   int CursorRow = 1;
   bool CursorVisible = false;
+  // The controller's state the picture was composed from, which a display that draws
+  // scan lines needs besides the cells: the start address it latched, the preset row
+  // scan, the line compare and the cursor shape.
+  uint16_t Start = 0;
+  uint8_t Fine = 0;
+  uint16_t LineCompare = 0x3FF;
+  uint16_t CursorShape = 0x0607;
   bool operator==(const Frame&) const = default;
 };
 

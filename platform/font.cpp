@@ -1,0 +1,160 @@
+// PSF console fonts.
+//
+// PSF1: 2 magic bytes 36h 04h, a mode byte (bit 0: 512 glyphs instead of 256, bit 1: a
+// Unicode table follows), the glyph height; glyphs are 8 dots wide. Its Unicode table
+// holds, for each glyph in turn, 16-bit code points ended by FFFFh (FFFEh starts
+// sequences of combining characters, which are skipped).
+// PSF2: magic 72h B5h 4Ah 86h, then little-endian 32-bit version, header size, flags
+// (bit 0: Unicode table), glyph count, bytes per glyph, height and width; its table
+// holds UTF-8 text for each glyph ended by FFh, FEh starting the sequences.
+#include "platform/font.h"
+
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+
+#include "platform/cp437.h"
+
+namespace {
+
+uint32_t Le32(const std::string& b, size_t at) {
+  return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) |
+         static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
+         static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
+         static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
+}
+
+// Decodes one UTF-8 character at b[i], moving i past it; U+FFFD for a broken one.
+char32_t NextUtf8(const std::string& b, size_t& i, size_t end) {
+  uint8_t c = static_cast<uint8_t>(b[i++]);
+  int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+  if (c >= 0x80 && more == 0) return 0xFFFD;
+  char32_t u = more == 0 ? c : c & (0x3F >> more);
+  for (; more > 0; --more) {
+    if (i >= end || (static_cast<uint8_t>(b[i]) & 0xC0) != 0x80) return 0xFFFD;
+    u = u << 6 | (static_cast<uint8_t>(b[i++]) & 0x3F);
+  }
+  return u;
+}
+
+}  // namespace
+
+bool ParseFont(const std::string& b, Font& font, int& missing, std::string& error) {
+  size_t glyphs, bytes_per_glyph, height, width, data;
+  bool unicode;
+  if (b.size() >= 4 && static_cast<uint8_t>(b[0]) == 0x36 && static_cast<uint8_t>(b[1]) == 0x04) {
+    uint8_t mode = static_cast<uint8_t>(b[2]);
+    glyphs = (mode & 1) ? 512 : 256;
+    unicode = (mode & 2) != 0;
+    height = static_cast<uint8_t>(b[3]);
+    bytes_per_glyph = height;
+    width = 8;
+    data = 4;
+  } else if (b.size() >= 32 && Le32(b, 0) == 0x864AB572) {
+    data = Le32(b, 8);
+    unicode = (Le32(b, 12) & 1) != 0;
+    glyphs = Le32(b, 16);
+    bytes_per_glyph = Le32(b, 20);
+    height = Le32(b, 24);
+    width = Le32(b, 28);
+    if (data < 32 || data > b.size()) {
+      error = "its header is damaged";
+      return false;
+    }
+  } else {
+    error = "it is not a PSF console font";
+    return false;
+  }
+  if (width != 8 || height != CellHeight || bytes_per_glyph != CellHeight) {
+    error = "its glyphs are " + std::to_string(width) + "x" + std::to_string(height) +
+            " dots, not 8x16";
+    return false;
+  }
+  if (glyphs == 0 || glyphs > 65536 || (b.size() - data) / bytes_per_glyph < glyphs) {
+    error = "it is shorter than its glyphs";
+    return false;
+  }
+  size_t table = data + glyphs * bytes_per_glyph;
+
+  // Which glyph draws each character; the first glyph listed for it wins.
+  std::map<char32_t, size_t> drawn_by;
+  if (unicode) {
+    size_t glyph = 0, i = table;
+    bool psf1 = static_cast<uint8_t>(b[0]) == 0x36;
+    bool sequences = false;
+    while (glyph < glyphs && i < b.size()) {
+      if (psf1) {
+        if (i + 1 >= b.size()) break;
+        char32_t u = static_cast<uint8_t>(b[i]) | static_cast<uint8_t>(b[i + 1]) << 8;
+        i += 2;
+        if (u == 0xFFFF) {
+          ++glyph;
+          sequences = false;
+        } else if (u == 0xFFFE) {
+          sequences = true;
+        } else if (!sequences) {
+          drawn_by.emplace(u, glyph);
+        }
+      } else {
+        uint8_t c = static_cast<uint8_t>(b[i]);
+        if (c == 0xFF) {
+          ++i;
+          ++glyph;
+          sequences = false;
+        } else if (c == 0xFE) {
+          ++i;
+          sequences = true;
+        } else {
+          char32_t u = NextUtf8(b, i, b.size());
+          if (!sequences) drawn_by.emplace(u, glyph);
+        }
+      }
+    }
+  }
+
+  Font loaded;
+  missing = 0;
+  for (int ch = 0; ch < 256; ++ch) {
+    size_t glyph = static_cast<size_t>(ch);
+    if (unicode) {
+      auto found = drawn_by.find(Cp437ToUnicode(static_cast<uint8_t>(ch)));
+      if (found == drawn_by.end()) {
+        // Byte 0 and byte 255 are blanks on the adapter whatever the font calls them.
+        if (ch != 0 && ch != 255) ++missing;
+        continue;
+      }
+      glyph = found->second;
+    } else if (glyph >= glyphs) {
+      ++missing;
+      continue;
+    }
+    std::memcpy(loaded.Glyphs[ch], b.data() + data + glyph * bytes_per_glyph, CellHeight);
+  }
+  font = loaded;
+  return true;
+}
+
+bool LoadFont(const std::string& path, Font& font, int& missing, std::string& error) {
+  // gzread reads a file that is not compressed as it is.
+  gzFile file = gzopen(path.c_str(), "rb");
+  if (!file) {
+    error = errno ? std::strerror(errno) : "it cannot be opened";
+    return false;
+  }
+  std::string bytes;
+  char chunk[16384];
+  int got;
+  // A console font is a few kilobytes; a file far larger is not one.
+  while ((got = gzread(file, chunk, sizeof chunk)) > 0 && bytes.size() < (4u << 20)) {
+    bytes.append(chunk, static_cast<size_t>(got));
+  }
+  bool failed = got < 0;
+  gzclose(file);
+  if (failed) {
+    error = "it cannot be read";
+    return false;
+  }
+  return ParseFont(bytes, font, missing, error);
+}

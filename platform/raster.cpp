@@ -1,0 +1,112 @@
+// Scan-out of the text picture, one scan line at a time, as the adapter does it.
+//
+// Above the line compare a scan line s shows the text row (s + preset row scan) / 16
+// counted from the latched start address, glyph line (s + preset row scan) % 16; from
+// the line compare on the count restarts at the first cell of video memory with no
+// shift. Each cell is 9 dots wide: the ninth repeats the eighth for the line-drawing
+// characters C0h-DFh, so their lines join, and is background for every other one.
+#include "platform/raster.h"
+
+#include <cstring>
+
+#include "platform/pc.h"
+
+const uint8_t VgaPalette[16][3] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF}};
+
+namespace {
+
+constexpr int CellsInMemory = VideoBytes / 2;
+
+// Where scan line s of the screen reads: the cell address its text row starts at and
+// the glyph line within the row.
+void ScanSource(const Frame& state, int s, int& cell, int& line) {
+  if (s >= state.LineCompare) {
+    int below = s - state.LineCompare;
+    cell = below / CellHeight * ScreenCols;
+    line = below % CellHeight;
+    return;
+  }
+  int shifted = s + (state.Fine & 0x1F);
+  cell = state.Start + shifted / CellHeight * ScreenCols;
+  line = shifted % CellHeight;
+}
+
+int CursorCell(const Frame& state) {
+  return (state.CursorRow - 1) * ScreenCols + (state.CursorCol - 1);
+}
+
+}  // namespace
+
+bool CursorPhaseOn(int64_t frame) {
+  return frame / 8 % 2 == 0;
+}
+
+bool BlinkPhaseOn(int64_t frame) {
+  return frame / 16 % 2 == 0;
+}
+
+bool CursorLines(uint16_t shape, int& first, int& last) {
+  if (shape & 0x2000) return false;
+  first = shape >> 8 & 0x1F;
+  last = shape & 0x1F;
+  // A shape in the colour adapter's 8-line terms is stretched to the 16-line cell the
+  // way the adapter's BIOS emulates it, so the default 0607h is the usual two lines
+  // near the bottom (13-14).
+  if (first < 8 && last < 8) {
+    first = first * 2 + 1;
+    last = last * 2;
+  }
+  if (first > last || first >= CellHeight) return false;
+  if (last >= CellHeight) last = CellHeight - 1;
+  return true;
+}
+
+void ComposePicture(const uint8_t* video, const Frame& state, int64_t frame, const Font& font,
+                    Picture& out) {
+  int cursor_first = 0, cursor_last = -1;
+  bool cursor = state.CursorVisible && CursorPhaseOn(frame) &&
+                CursorLines(state.CursorShape, cursor_first, cursor_last);
+  int cursor_cell = CursorCell(state);
+  bool blink_on = BlinkPhaseOn(frame);
+  for (int s = 0; s < PictureHeight; ++s) {
+    int cell, line;
+    ScanSource(state, s, cell, line);
+    uint8_t* dots = out.Dots[s];
+    for (int x = 0; x < ScreenCols; ++x) {
+      int address = (cell + x) % CellsInMemory;
+      uint8_t ch = video[address * 2];
+      uint8_t attr = video[address * 2 + 1];
+      uint8_t fore = attr & 0x0F;
+      uint8_t back = attr >> 4 & 0x07;
+      unsigned bits = font.Glyphs[ch][line] << 1;
+      if (ch >= 0xC0 && ch <= 0xDF) bits |= bits >> 1 & 1;
+      if ((attr & 0x80) && !blink_on) bits = 0;
+      if (cursor && address == cursor_cell && line >= cursor_first && line <= cursor_last) {
+        bits = 0x1FF;
+      }
+      for (int d = 0; d < CellWidth; ++d) {
+        dots[x * CellWidth + d] = (bits >> (CellWidth - 1 - d) & 1) ? fore : back;
+      }
+    }
+  }
+}
+
+bool PictureBlinks(const uint8_t* video, const Frame& state) {
+  int first, last;
+  if (state.CursorVisible && CursorLines(state.CursorShape, first, last)) return true;
+  int previous = -1;
+  for (int s = 0; s < PictureHeight; ++s) {
+    int cell, line;
+    ScanSource(state, s, cell, line);
+    if (cell == previous) continue;
+    previous = cell;
+    for (int x = 0; x < ScreenCols; ++x) {
+      if (video[(cell + x) % CellsInMemory * 2 + 1] & 0x80) return true;
+    }
+  }
+  return false;
+}

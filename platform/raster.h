@@ -1,0 +1,46 @@
+// The picture a VGA adapter scans out in 80x25 text mode: 720x400 dots, 9x16 per cell,
+// drawn from video memory and the controller's state in a Frame. Pure, so the window
+// shows exactly what the tests and the screenshots compute.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/compose.h"
+
+inline constexpr int CellWidth = 9;
+inline constexpr int CellHeight = 16;
+inline constexpr int PictureWidth = ScreenCols * CellWidth;    // 720
+inline constexpr int PictureHeight = ScreenRows * CellHeight;  // 400
+
+// The character generator: 16 rows of 8 dots for each code page 437 byte, the leftmost
+// dot in bit 7.
+struct Font {
+  uint8_t Glyphs[256][CellHeight] = {};
+};
+
+// One colour number (0-15) per dot.
+struct Picture {
+  uint8_t Dots[PictureHeight][PictureWidth];
+};
+
+// The sixteen text colours as the adapter's DAC shows them after a mode set, as RGB.
+extern const uint8_t VgaPalette[16][3];
+
+// Blink and the cursor run off the frame counter: the cursor is on for 8 frames and off
+// for 8, blinking characters are shown for 16 frames and hidden for 16.
+bool CursorPhaseOn(int64_t frame);
+bool BlinkPhaseOn(int64_t frame);
+
+// The scan lines (0-15) the cursor covers for a shape as the BIOS takes it (start line
+// in the high byte, end line in the low byte, bit 5 of the start hiding it). False when
+// no line shows.
+bool CursorLines(uint16_t shape, int& first, int& last);
+
+// Draws the picture of state over video (VideoBytes bytes of cells) in display frame
+// number frame.
+void ComposePicture(const uint8_t* video, const Frame& state, int64_t frame, const Font& font,
+                    Picture& out);
+
+// Whether the picture can change with the frame counter alone: a visible cursor or a
+// blinking cell on the screen. A window that shows a still picture needs no redraws.
+bool PictureBlinks(const uint8_t* video, const Frame& state);
