@@ -1,0 +1,236 @@
+#!/usr/bin/env bash
+# The window front end for real: zelview-window on a virtual X server (Xvfb), keys from
+# xdotool, through the lister, the information page and the exit. Every picture the
+# window draws is written as a PNG (ZELVIEW_SHOTS) and must include, byte for byte, the
+# lister, the information page mid-glide and the exit sweep as the pictures tool draws
+# them headless; at 1:1 and scale 1 the window's own pixels (xwd) must be those dots.
+# Then the ways out: closing the window, Ctrl-C, no display, no font, a missing file.
+# Nothing sleeps longer than it takes the program to answer: every wait polls with a
+# deadline.
+#
+#   smoke.sh ZELVIEW_WINDOW PICTURES CLOSE_WINDOW PACKDIR
+set -uo pipefail
+
+window=$(realpath "$1")
+pictures=$(realpath "$2")
+close_window=$(realpath "$3")
+pack=$(realpath "$4")
+work=$(mktemp -d)
+xvfb_pid=""
+trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
+
+passed=0
+failed=0
+ok() { passed=$((passed + 1)); }
+bad() {
+  failed=$((failed + 1))
+  echo "FAIL: $*"
+}
+
+# A display of our own: Xvfb picks a free number and writes it down once it is ready.
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+number=""
+for _ in $(seq 1 200); do
+  number=$(head -1 "$work/display" 2>/dev/null)
+  [ -n "$number" ] && break
+  sleep 0.05
+done
+if [ -z "$number" ]; then
+  echo "FAIL: Xvfb did not start"
+  cat "$work/xvfb.log"
+  exit 1
+fi
+export DISPLAY=":$number"
+unset SDL_VIDEODRIVER
+
+# Starts zelview-window in the pack with the given environment and arguments; sets pid.
+start() {
+  (cd "$pack" && exec env "$@" >"$work/out" 2>"$work/err") &
+  pid=$!
+}
+
+# Waits (up to 10 s) for the window and gives it the keyboard; sets win.
+find_window() {
+  win=""
+  for _ in $(seq 1 200); do
+    win=$(xdotool search --onlyvisible --name '^zelview$' 2>/dev/null | head -1)
+    [ -n "$win" ] && break
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  [ -n "$win" ] && xdotool windowfocus --sync "$win" 2>/dev/null
+}
+
+# Waits (up to 20 s) for the program to end; sets status (124 if it did not).
+finish() {
+  status=124
+  for _ in $(seq 1 400); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid"
+      status=$?
+      return
+    fi
+    sleep 0.05
+  done
+  kill -9 "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+}
+
+# Waits (up to 10 s) until ZELVIEW_SHOTS holds at least n pictures.
+wait_shots() {
+  for _ in $(seq 1 200); do
+    [ "$(ls "$work/shots" | wc -l)" -ge "$1" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# The pictures the headless runs draw.
+mkdir -p "$work/expected"
+if ! "$pictures" "$pack" "$work/expected" >/dev/null; then
+  echo "FAIL: the pictures tool failed"
+  exit 1
+fi
+
+# --- a whole run: lister, information page with three glides, back, leave ----------
+mkdir -p "$work/shots"
+start ZELVIEW_SHOTS="$work/shots" "$window"
+if find_window; then
+  ok
+  wait_shots 1 || bad "no picture of the lister"
+  xdotool key --window "$win" Return Down Down Down Escape Escape
+  finish
+  if [ "$status" -eq 0 ]; then ok; else bad "a whole run ended with $status"; fi
+  for name in lister infopage exit; do
+    found=""
+    for shot in "$work/shots"/*.png; do
+      if cmp -s "$shot" "$work/expected/$name.png"; then
+        found=$shot
+        break
+      fi
+    done
+    if [ -n "$found" ]; then ok; else bad "the window never showed the $name picture"; fi
+  done
+  # The glide drew one picture per scan line: at least 3 x 16 frames of the page.
+  count=$(ls "$work/shots" | wc -l)
+  if [ "$count" -ge 60 ]; then ok; else bad "only $count pictures in a run with three glides"; fi
+else
+  bad "no window appeared: $(cat "$work/err")"
+  finish
+fi
+
+# --- the window shows exactly the composed dots at 1:1, scale 1 -----------------------
+rm -rf "$work/shots"
+mkdir -p "$work/shots"
+start ZELVIEW_SHOTS="$work/shots" ZELVIEW_ASPECT=1:1 ZELVIEW_SCALE=1 "$window"
+if find_window && wait_shots 1; then
+  size=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')
+  if [ "$size" = "720x400" ]; then ok; else bad "window is $size at 1:1 scale 1, not 720x400"; fi
+  # The first picture stays until a key comes; xwd reads the window back.
+  shown=""
+  for _ in $(seq 1 100); do
+    xwd -silent -id "$win" >"$work/window.xwd" 2>/dev/null &&
+      python3 - "$work/window.xwd" "$work/shots/00000.png" <<'EOF' && shown=yes && break
+import struct, sys, zlib
+xwd = open(sys.argv[1], 'rb').read()
+f = struct.unpack('>25I', xwd[:100])
+header, width, height, bpp, line = f[0], f[4], f[5], f[11], f[12]
+ncolors = f[19]
+pixels = xwd[header + ncolors * 12:]
+png = open(sys.argv[2], 'rb').read()
+at, idat, plte = 8, b'', b''
+while at < len(png):
+    n = struct.unpack('>I', png[at:at + 4])[0]
+    kind, data = png[at + 4:at + 8], png[at + 8:at + 8 + n]
+    if kind == b'IDAT': idat += data
+    if kind == b'PLTE': plte = data
+    at += 12 + n
+raw = zlib.decompress(idat)
+if (width, height) != (720, 400) or bpp != 32: sys.exit(1)
+for y in range(400):
+    row = raw[y * 361 + 1:(y + 1) * 361]
+    for x in range(720):
+        c = row[x // 2] >> 4 if x % 2 == 0 else row[x // 2] & 15
+        p = pixels[y * line + x * 4:y * line + x * 4 + 4]
+        if (p[2], p[1], p[0]) != tuple(plte[c * 3:c * 3 + 3]): sys.exit(1)
+EOF
+    sleep 0.05
+  done
+  if [ -n "$shown" ]; then ok; else bad "the window's pixels are not the composed picture"; fi
+  xdotool key --window "$win" Escape
+  finish
+  if [ "$status" -eq 0 ]; then ok; else bad "Esc in the lister ended with $status"; fi
+else
+  bad "no window at 1:1: $(cat "$work/err")"
+  finish
+fi
+
+# --- closing the window acts as Ctrl-Break, in the viewer and on the information page --
+for case in "viewer:TIDES.ZEL" "information page:"; do
+  what=${case%%:*}
+  file=${case#*:}
+  start "$window" $file
+  if find_window; then
+    [ -z "$file" ] && xdotool key --window "$win" Return
+    "$close_window" "$win"
+    finish
+    if [ "$status" -eq 255 ]; then ok; else bad "closing the window in the $what ended with $status"; fi
+  else
+    bad "no window for the $what"
+    finish
+  fi
+done
+
+# --- Ctrl-C in the window and SIGINT from the terminal act as Ctrl-Break ---------------
+start "$window" TIDES.ZEL
+if find_window; then
+  xdotool key --window "$win" ctrl+c
+  finish
+  if [ "$status" -eq 255 ]; then ok; else bad "Ctrl-C in the window ended with $status"; fi
+else
+  bad "no window for Ctrl-C"
+  finish
+fi
+start "$window"
+if find_window; then
+  kill -INT "$pid"
+  finish
+  if [ "$status" -eq 255 ]; then ok; else bad "SIGINT ended with $status"; fi
+else
+  bad "no window for SIGINT"
+  finish
+fi
+
+# --- no display, no font, a missing file: one clear line and a status ----------------
+start DISPLAY= "$window"
+finish
+if [ "$status" -eq 1 ] && grep -q "no window can be opened" "$work/err" && [ "$(wc -l <"$work/err")" -eq 1 ]; then
+  ok
+else
+  bad "without a display: status $status, said: $(cat "$work/err")"
+fi
+start ZELVIEW_FONT=/nonexistent/font.psf "$window"
+finish
+if [ "$status" -eq 1 ] && grep -q "console-data" "$work/err"; then
+  ok
+else
+  bad "without the font: status $status, said: $(cat "$work/err")"
+fi
+start ZELVIEW_FONT="$pack/TIDES.ZEL" "$window"
+finish
+if [ "$status" -eq 1 ] && grep -q "not a PSF console font" "$work/err"; then
+  ok
+else
+  bad "with a text file as the font: status $status, said: $(cat "$work/err")"
+fi
+start "$window" NO-SUCH.ZEL
+finish
+if [ "$status" -eq 255 ] && grep -q "File not found : 'NO-SUCH.ZEL'" "$work/out" "$work/err"; then
+  ok
+else
+  bad "a missing file: status $status, said: $(cat "$work/out" "$work/err")"
+fi
+
+echo "window smoke test: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
