@@ -31,6 +31,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "frontends/window/keymap.h"
 #include "platform/cp437.h"
@@ -42,10 +43,7 @@
 namespace {
 
 SDL_Window* Window = nullptr;
-SDL_Renderer* Renderer = nullptr;
-SDL_Texture* Source = nullptr;  // the 720x400 picture
-SDL_Texture* Sharp = nullptr;   // the picture enlarged by whole multiples
-int SharpWidth = 0, SharpHeight = 0;
+SDL_Surface* Canvas = nullptr;  // the window's picture, ARGB, as big as the window
 bool Open = false;
 bool Square = false;  // ZELVIEW_ASPECT=1:1
 
@@ -54,9 +52,10 @@ uint8_t ShownVideo[VideoBytes];  // video memory as the last presented frame had
 Frame ShownState;
 bool HaveShown = false;
 Picture Dots;
-uint32_t Argb[PictureHeight * PictureWidth];
-int64_t DrawnFrame = 0;  // the frame counter the picture on the window was drawn for
-bool Blinks = false;     // the picture changes with the frame counter alone
+Picture DrawnDots;        // what the canvas shows, to draw only what changed
+bool CanvasFresh = true;  // the canvas needs drawing in full (new, resized)
+int64_t DrawnFrame = 0;   // the frame counter the picture on the window was drawn for
+bool Blinks = false;      // the picture changes with the frame counter alone
 
 std::deque<KeyEvent> Queue;
 volatile sig_atomic_t InterruptPending = 0;
@@ -111,10 +110,44 @@ void ShapeFor(int multiple, int& width, int& height) {
   height = (Square ? PictureHeight : PictureWidth * 3 / 4) * multiple;
 }
 
-// The largest part of the window with the picture's shape, centred.
-SDL_Rect Placement() {
-  int w = 0, h = 0;
-  SDL_GetRendererOutputSize(Renderer, &w, &h);
+// One axis of the scaling: output position o shows source dot A[o], blended with B[o]
+// by Weight[o]/256. "Sharp" scaling: the picture is enlarged by the whole multiple just
+// above the output size with hard edges, then brought to the output size smoothly, so
+// only the dots at a seam are blended and the glyphs stay crisp at any size.
+struct Axis {
+  std::vector<int> A, B, Weight;
+  std::vector<int> First, Last;  // per source dot, the output positions that show it
+};
+
+void PrepareAxis(Axis& axis, int out, int source) {
+  int multiple = std::max(1, (out + source - 1) / source);
+  double big = static_cast<double>(source) * multiple;
+  axis.A.assign(out, 0);
+  axis.B.assign(out, 0);
+  axis.Weight.assign(out, 0);
+  axis.First.assign(source, out);
+  axis.Last.assign(source, -1);
+  for (int o = 0; o < out; ++o) {
+    double t = std::clamp((o + 0.5) * big / out - 0.5, 0.0, big - 1);
+    int i = static_cast<int>(t);
+    int j = std::min(i + 1, static_cast<int>(big) - 1);
+    axis.A[o] = i / multiple;
+    axis.B[o] = j / multiple;
+    axis.Weight[o] = axis.A[o] == axis.B[o] ? 0 : static_cast<int>((t - i) * 256 + 0.5);
+    for (int d : {axis.A[o], axis.B[o]}) {
+      axis.First[d] = std::min(axis.First[d], o);
+      axis.Last[d] = std::max(axis.Last[d], o);
+    }
+  }
+}
+
+SDL_Rect Place;  // where the picture goes on the canvas
+Axis Columns, Rows;
+uint32_t Colours[16];
+
+// The largest part of the window with the picture's shape, centred; with square dots,
+// whole multiples where they fit.
+SDL_Rect Placement(int w, int h) {
   int shape_w, shape_h;
   ShapeFor(1, shape_w, shape_h);
   SDL_Rect r;
@@ -125,62 +158,127 @@ SDL_Rect Placement() {
     r.h = h;
     r.w = static_cast<int>(static_cast<int64_t>(h) * shape_w / shape_h);
   }
-  // Whole multiples of the picture where they fit: square dots at every scale.
-  if (Square && r.w >= PictureWidth) {
+  if (Square && r.w >= PictureWidth && r.h >= PictureHeight) {
     int multiple = std::min(r.w / PictureWidth, r.h / PictureHeight);
     r.w = PictureWidth * multiple;
     r.h = PictureHeight * multiple;
   }
+  r.w = std::max(r.w, 1);
+  r.h = std::max(r.h, 1);
   r.x = (w - r.w) / 2;
   r.y = (h - r.h) / 2;
   return r;
 }
 
-// The intermediate picture for a placement: the whole multiples just above it.
-bool PrepareSharp(const SDL_Rect& place) {
-  int w = PictureWidth * std::max(1, (place.w + PictureWidth - 1) / PictureWidth);
-  int h = PictureHeight * std::max(1, (place.h + PictureHeight - 1) / PictureHeight);
-  if (Sharp && w == SharpWidth && h == SharpHeight) return true;
-  if (Sharp) SDL_DestroyTexture(Sharp);
-  Sharp = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-  if (!Sharp) return false;
-  SDL_SetTextureScaleMode(Sharp, SDL_ScaleModeLinear);
-  SharpWidth = w;
-  SharpHeight = h;
+// A canvas as big as the window, with the scaling for it; false when SDL has none.
+bool PrepareCanvas() {
+  SDL_Surface* surface = SDL_GetWindowSurface(Window);
+  if (!surface) return false;
+  if (!Canvas || Canvas->w != surface->w || Canvas->h != surface->h) {
+    if (Canvas) SDL_FreeSurface(Canvas);
+    Canvas =
+        SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!Canvas) return false;
+    SDL_SetSurfaceBlendMode(Canvas, SDL_BLENDMODE_NONE);
+    Place = Placement(surface->w, surface->h);
+    PrepareAxis(Columns, Place.w, PictureWidth);
+    PrepareAxis(Rows, Place.h, PictureHeight);
+    CanvasFresh = true;
+  }
   return true;
 }
 
-// Shows the last drawn picture on the window.
-void Show() {
-  SDL_Rect place = Placement();
-  SDL_SetRenderTarget(Renderer, nullptr);
-  SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
-  SDL_RenderClear(Renderer);
-  bool exact = place.w % PictureWidth == 0 && place.h % PictureHeight == 0;
-  if (!exact && PrepareSharp(place) && SDL_SetRenderTarget(Renderer, Sharp) == 0) {
-    SDL_RenderCopy(Renderer, Source, nullptr, nullptr);
-    SDL_SetRenderTarget(Renderer, nullptr);
-    SDL_RenderCopy(Renderer, Sharp, nullptr, &place);
-  } else {
-    SDL_SetRenderTarget(Renderer, nullptr);
-    SDL_RenderCopy(Renderer, Source, nullptr, &place);
+uint32_t Mix(uint32_t a, uint32_t b, int weight) {
+  if (weight == 0 || a == b) return a;
+  uint32_t out = 0xFF000000u;
+  for (int shift : {0, 8, 16}) {
+    int ca = a >> shift & 0xFF, cb = b >> shift & 0xFF;
+    out |= static_cast<uint32_t>(ca + ((cb - ca) * weight >> 8)) << shift;
   }
-  SDL_RenderPresent(Renderer);
+  return out;
+}
+
+// Scales the dots of source rows y0-y1 and columns x0-x1 onto the canvas; returns the
+// canvas rectangle drawn.
+SDL_Rect Scale(int x0, int y0, int x1, int y1) {
+  SDL_Rect r;
+  r.x = Columns.First[x0];
+  r.y = Rows.First[y0];
+  r.w = Columns.Last[x1] - r.x + 1;
+  r.h = Rows.Last[y1] - r.y + 1;
+  auto* pixels = static_cast<uint8_t*>(Canvas->pixels);
+  for (int oy = r.y; oy < r.y + r.h; ++oy) {
+    const uint8_t* top = Dots.Dots[Rows.A[oy]];
+    const uint8_t* bottom = Dots.Dots[Rows.B[oy]];
+    int wy = Rows.Weight[oy];
+    auto* line = reinterpret_cast<uint32_t*>(pixels + (Place.y + oy) * Canvas->pitch) + Place.x;
+    for (int ox = r.x; ox < r.x + r.w; ++ox) {
+      int a = Columns.A[ox], b = Columns.B[ox], wx = Columns.Weight[ox];
+      uint32_t up = Mix(Colours[top[a]], Colours[top[b]], wx);
+      uint32_t c = wy ? Mix(up, Mix(Colours[bottom[a]], Colours[bottom[b]], wx), wy) : up;
+      line[ox] = c;
+    }
+  }
+  r.x += Place.x;
+  r.y += Place.y;
+  return r;
+}
+
+// Puts what changed since the last time on the window (all of it after a resize).
+void Show() {
+  if (!PrepareCanvas()) return;
+  int x0 = PictureWidth, x1 = -1, y0 = PictureHeight, y1 = -1;
+  if (CanvasFresh) {
+    SDL_FillRect(Canvas, nullptr, 0xFF000000u);
+    x0 = y0 = 0;
+    x1 = PictureWidth - 1;
+    y1 = PictureHeight - 1;
+  } else {
+    for (int y = 0; y < PictureHeight; ++y) {
+      const uint8_t* now = Dots.Dots[y];
+      const uint8_t* was = DrawnDots.Dots[y];
+      if (std::memcmp(now, was, PictureWidth) == 0) continue;
+      y0 = std::min(y0, y);
+      y1 = y;
+      int left = 0, right = PictureWidth - 1;
+      while (now[left] == was[left]) ++left;
+      while (now[right] == was[right]) --right;
+      x0 = std::min(x0, left);
+      x1 = std::max(x1, right);
+    }
+    if (y1 < 0) return;
+  }
+  SDL_Rect drawn = Scale(x0, y0, x1, y1);
+  std::memcpy(&DrawnDots, &Dots, sizeof Dots);
+  SDL_Surface* surface = SDL_GetWindowSurface(Window);
+  if (!surface) return;
+  if (CanvasFresh) {
+    SDL_BlitSurface(Canvas, nullptr, surface, nullptr);
+    SDL_UpdateWindowSurface(Window);
+  } else {
+    SDL_BlitSurface(Canvas, &drawn, surface, &drawn);
+    SDL_UpdateWindowSurfaceRects(Window, &drawn, 1);
+  }
+  CanvasFresh = false;
+}
+
+// Puts the whole canvas on the window again (it was covered, or resized).
+void Refresh() {
+  if (!PrepareCanvas()) return;
+  if (CanvasFresh) {
+    Show();
+    return;
+  }
+  if (SDL_Surface* surface = SDL_GetWindowSurface(Window)) {
+    SDL_BlitSurface(Canvas, nullptr, surface, nullptr);
+    SDL_UpdateWindowSurface(Window);
+  }
 }
 
 // Draws the shown state for display frame number frame and puts it on the window.
 void Draw(int64_t frame) {
   ComposePicture(ShownVideo, ShownState, frame, Glyphs, Dots);
   DrawnFrame = frame;
-  uint32_t palette[16];
-  for (int c = 0; c < 16; ++c) {
-    palette[c] = 0xFF000000u | static_cast<uint32_t>(VgaPalette[c][0]) << 16 |
-                 static_cast<uint32_t>(VgaPalette[c][1]) << 8 | VgaPalette[c][2];
-  }
-  for (int y = 0; y < PictureHeight; ++y) {
-    for (int x = 0; x < PictureWidth; ++x) Argb[y * PictureWidth + x] = palette[Dots.Dots[y][x]];
-  }
-  SDL_UpdateTexture(Source, nullptr, Argb, PictureWidth * 4);
   Show();
   if (!ShotsDir.empty()) {
     std::string png = EncodePng(Dots);
@@ -277,7 +375,7 @@ void Handle(const SDL_Event& event) {
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) StopHolding();
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-        if (HaveShown) Show();
+        if (HaveShown) Refresh();
       }
       break;
   }
@@ -330,6 +428,7 @@ bool FrontOpen() {
   if (const char* dir = std::getenv("ZELVIEW_SHOTS"); dir && *dir) ShotsDir = dir;
   if (const char* log = std::getenv("ZELVIEW_FRAME_LOG"); log && *log) {
     FrameLog = std::fopen(log, "w");
+    if (FrameLog) std::setvbuf(FrameLog, nullptr, _IOLBF, 0);
   }
 
   auto set = [](const char* name) {
@@ -342,6 +441,9 @@ bool FrontOpen() {
   }
   // Our own SIGINT handler stays; SDL would turn it into a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The picture is scaled here, and only what changed is sent: the plain window
+  // surface does that best, with no renderer (or software GL) behind it.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     Say(std::string("no window can be opened: ") + SDL_GetError());
     return false;
@@ -375,24 +477,17 @@ bool FrontOpen() {
   ShapeFor(multiple, width, height);
   Window = SDL_CreateWindow("zelview", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                             height, SDL_WINDOW_RESIZABLE);
-  if (Window) {
-    Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_TARGETTEXTURE);
-    if (!Renderer) Renderer = SDL_CreateRenderer(Window, -1, 0);
-  }
-  if (Renderer) {
-    Source = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               PictureWidth, PictureHeight);
-  }
-  if (!Source) {
+  if (!Window || !PrepareCanvas()) {
     Say(std::string("no window can be opened: ") + SDL_GetError());
-    if (Renderer) SDL_DestroyRenderer(Renderer);
     if (Window) SDL_DestroyWindow(Window);
-    Renderer = nullptr;
     Window = nullptr;
     SDL_Quit();
     return false;
   }
-  SDL_SetTextureScaleMode(Source, SDL_ScaleModeNearest);
+  for (int c = 0; c < 16; ++c) {
+    Colours[c] = 0xFF000000u | static_cast<uint32_t>(VgaPalette[c][0]) << 16 |
+                 static_cast<uint32_t>(VgaPalette[c][1]) << 8 | VgaPalette[c][2];
+  }
   SDL_StartTextInput();
   Open = true;
   return true;
@@ -478,12 +573,9 @@ void FrontClose(const Frame*) {
   Open = false;
   if (FrameLog) std::fclose(FrameLog);
   FrameLog = nullptr;
-  if (Sharp) SDL_DestroyTexture(Sharp);
-  SDL_DestroyTexture(Source);
-  SDL_DestroyRenderer(Renderer);
+  if (Canvas) SDL_FreeSurface(Canvas);
+  Canvas = nullptr;
   SDL_DestroyWindow(Window);
-  Sharp = Source = nullptr;
-  Renderer = nullptr;
   Window = nullptr;
   SDL_Quit();
 }
