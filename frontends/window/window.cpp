@@ -69,6 +69,8 @@ Instant NextRepeat = 0;
 bool AwaitText = false;  // the next text event belongs to the key just pressed
 bool DropText = false;   // ... and must be dropped (the desktop's repeat, an Alt key)
 
+constexpr Instant BeepMicros = 150000;
+
 std::string ShotsDir;
 int ShotCount = 0;
 std::string LastShot;
@@ -564,7 +566,39 @@ void FrontTeletype(uint8_t ch, uint8_t) {
   std::fwrite(out.data(), 1, out.size(), isatty(1) ? stdout : stderr);
 }
 
-void FrontBeep() {}
+// The bell: a short square wave like the PC speaker's, on the sound device if there
+// is one (opened at the first bell; silence where none opens). Bells closer together
+// than the tone itself make one tone, as the speaker did.
+void FrontBeep() {
+  static SDL_AudioDeviceID device = 0;
+  static bool tried = false;
+  static Instant last = -BeepMicros;
+  if (!tried) {
+    tried = true;
+    // Without a sound card or server the sound libraries only print complaints.
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string dir = runtime ? runtime : "";
+    bool sound = access("/dev/snd", F_OK) == 0 || std::getenv("PULSE_SERVER") ||
+                 (!dir.empty() && (access((dir + "/pulse/native").c_str(), F_OK) == 0 ||
+                                   access((dir + "/pipewire-0").c_str(), F_OK) == 0));
+    if (sound && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      SDL_AudioSpec want{};
+      want.freq = 22050;
+      want.format = AUDIO_S16SYS;
+      want.channels = 1;
+      want.samples = 512;
+      device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+      if (device) SDL_PauseAudioDevice(device, 0);
+    }
+  }
+  Instant now = FrontNow();
+  if (!device || now - last < BeepMicros) return;
+  last = now;
+  constexpr int Rate = 22050, Hertz = 880, Samples = Rate * BeepMicros / 1000000;
+  static int16_t tone[Samples];
+  for (int i = 0; i < Samples; ++i) tone[i] = (i * 2 * Hertz / Rate) % 2 ? 6000 : -6000;
+  SDL_QueueAudio(device, tone, sizeof tone);
+}
 
 void FrontClose(const Frame*) {
   std::fflush(stdout);
