@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -89,7 +90,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: pictures PACK_DIR OUT_DIR\n");
     return 2;
   }
-  OutDir = argv[2];
+  // The program runs inside the pack, so the output folder is fixed before going there.
+  OutDir = std::filesystem::absolute(argv[2]).string();
   const char* font_setting = std::getenv("ZELVIEW_FONT");
   std::string font_path = font_setting && *font_setting ? font_setting : DefaultFontPath;
   int missing = 0;

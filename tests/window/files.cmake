@@ -7,3 +7,7 @@ add_test(NAME window_smoke
   COMMAND ${CMAKE_SOURCE_DIR}/tests/window/smoke.sh $<TARGET_FILE:zelview-window>
           $<TARGET_FILE:pictures> $<TARGET_FILE:close_window> ${CMAKE_SOURCE_DIR}/examples/pack)
 set_tests_properties(window_smoke PROPERTIES LABELS window TIMEOUT 300)
+
+add_test(NAME pictures_current
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/window/pictures_current.sh $<TARGET_FILE:pictures>
+          ${CMAKE_SOURCE_DIR}/examples/pack ${CMAKE_SOURCE_DIR}/doc/pictures)
