@@ -117,9 +117,15 @@ void ShapeFor(int multiple, int& width, int& height) {
 // above the output size with hard edges, then brought to the output size smoothly, so
 // only the dots at a seam are blended and the glyphs stay crisp at any size.
 struct Axis {
-  std::vector<int> A, B, Weight;
-  std::vector<int> First, Last;  // per source dot, the output positions that show it
+  std::vector<int> A, B, Weight;  // both never decrease along the axis
 };
+
+// The output positions that show any of source dots first-last: [from, to).
+void Span(const Axis& axis, int first, int last, int& from, int& to) {
+  from = static_cast<int>(std::lower_bound(axis.B.begin(), axis.B.end(), first) - axis.B.begin());
+  to = static_cast<int>(std::upper_bound(axis.A.begin(), axis.A.end(), last) - axis.A.begin());
+  to = std::max(to, from);
+}
 
 void PrepareAxis(Axis& axis, int out, int source) {
   int multiple = std::max(1, (out + source - 1) / source);
@@ -127,8 +133,6 @@ void PrepareAxis(Axis& axis, int out, int source) {
   axis.A.assign(out, 0);
   axis.B.assign(out, 0);
   axis.Weight.assign(out, 0);
-  axis.First.assign(source, out);
-  axis.Last.assign(source, -1);
   for (int o = 0; o < out; ++o) {
     double t = std::clamp((o + 0.5) * big / out - 0.5, 0.0, big - 1);
     int i = static_cast<int>(t);
@@ -136,10 +140,6 @@ void PrepareAxis(Axis& axis, int out, int source) {
     axis.A[o] = i / multiple;
     axis.B[o] = j / multiple;
     axis.Weight[o] = axis.A[o] == axis.B[o] ? 0 : static_cast<int>((t - i) * 256 + 0.5);
-    for (int d : {axis.A[o], axis.B[o]}) {
-      axis.First[d] = std::min(axis.First[d], o);
-      axis.Last[d] = std::max(axis.Last[d], o);
-    }
   }
 }
 
@@ -204,10 +204,11 @@ uint32_t Mix(uint32_t a, uint32_t b, int weight) {
 // canvas rectangle drawn.
 SDL_Rect Scale(int x0, int y0, int x1, int y1) {
   SDL_Rect r;
-  r.x = Columns.First[x0];
-  r.y = Rows.First[y0];
-  r.w = Columns.Last[x1] - r.x + 1;
-  r.h = Rows.Last[y1] - r.y + 1;
+  int right, lowest;
+  Span(Columns, x0, x1, r.x, right);
+  Span(Rows, y0, y1, r.y, lowest);
+  r.w = right - r.x;
+  r.h = lowest - r.y;
   auto* pixels = static_cast<uint8_t*>(Canvas->pixels);
   for (int oy = r.y; oy < r.y + r.h; ++oy) {
     const uint8_t* top = Dots.Dots[Rows.A[oy]];
@@ -257,7 +258,7 @@ void Show() {
   if (CanvasFresh) {
     SDL_BlitSurface(Canvas, nullptr, surface, nullptr);
     SDL_UpdateWindowSurface(Window);
-  } else {
+  } else if (drawn.w > 0 && drawn.h > 0) {
     SDL_BlitSurface(Canvas, &drawn, surface, &drawn);
     SDL_UpdateWindowSurfaceRects(Window, &drawn, 1);
   }
