@@ -7,7 +7,7 @@
 #
 # With ZEL_FUZZ=ON (clang only; tests/fuzz/run.sh configures such a build of its own) the
 # whole build is instrumented for libFuzzer, address and undefined-behaviour sanitizers,
-# and the four fuzzer executables fuzz_loader, fuzz_uncrunch, fuzz_key_decoder and
+# and the fuzzer executables fuzz_loader, fuzz_uncrunch, fuzz_key_decoder, fuzz_font and
 # fuzz_program are built.
 
 option(ZEL_FUZZ "Build the libFuzzer targets (clang only)" OFF)
@@ -29,7 +29,7 @@ if(ZEL_FUZZ)
     " -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer")
   string(APPEND CMAKE_EXE_LINKER_FLAGS " -fsanitize=address,undefined")
 
-  # What the four executables share, compiled once.
+  # What the executables share, compiled once.
   add_library(zelfuzzparts OBJECT
     tests/fuzz/targets.cpp
     frontends/headless/headless.cpp
@@ -37,10 +37,10 @@ if(ZEL_FUZZ)
   )
   target_include_directories(zelfuzzparts PRIVATE ${CMAKE_SOURCE_DIR})
 
-  foreach(target loader uncrunch key_decoder program)
+  foreach(target loader uncrunch key_decoder font program)
     add_executable(fuzz_${target} tests/fuzz/fuzz_${target}.cpp $<TARGET_OBJECTS:zelfuzzparts>)
     target_include_directories(fuzz_${target} PRIVATE ${CMAKE_SOURCE_DIR})
-    target_link_libraries(fuzz_${target} PRIVATE zelcore)
+    target_link_libraries(fuzz_${target} PRIVATE zelcore zelpixels)
     target_link_options(fuzz_${target} PRIVATE -fsanitize=fuzzer)
   endforeach()
 endif()

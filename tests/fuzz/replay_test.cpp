@@ -56,6 +56,7 @@ TEST(FuzzReplay, EachTargetOverItsInputs) {
   Replay("loader", FuzzLoader);
   Replay("uncrunch", FuzzUncrunch);
   Replay("key_decoder", FuzzKeyDecoder);
+  Replay("font", FuzzFont);
 }
 
 // Each run of the program target has the fixture as its root directory only while it

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Bounded fuzzing: builds the four libFuzzer targets under address and undefined-behaviour
+# Bounded fuzzing: builds the libFuzzer targets under address and undefined-behaviour
 # sanitizers in a build directory of their own (build-fuzz, next to build), then runs each
 # for a fixed time. The repository's corpora are only read, as seeds; what the fuzzer
 # finds meanwhile goes to a temporary directory, so a run never changes the tree.
@@ -13,7 +13,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 seconds=${1:-20}
 build=${ZEL_FUZZ_BUILD:-$root/build-fuzz}
-targets=(loader uncrunch key_decoder program)
+targets=(loader uncrunch key_decoder font program)
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DZEL_FUZZ=ON -DZEL_TESTS=OFF -DZEL_WERROR=ON >/dev/null

@@ -16,6 +16,7 @@
 #include "frontends/headless/headless.h"
 #include "frontends/term/keys.h"
 #include "platform/files.h"
+#include "platform/font.h"
 #include "platform/heap.h"
 #include "platform/pc.h"
 #include "screen/console.h"
@@ -305,6 +306,26 @@ int FuzzUncrunch(const uint8_t* data, size_t size) {
   std::vector<uint8_t> source(data + 3, data + 3 + length);
   ResetPc();
   Uncrunch(source.data(), destination, static_cast<uint16_t>(length));
+  return 0;
+}
+
+int FuzzFont(const uint8_t* data, size_t size) {
+  Font font;
+  std::memset(font.Glyphs, 0x5A, sizeof font.Glyphs);
+  int missing = -1;
+  std::string error;
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  if (!ParseFont(bytes, font, missing, error)) {
+    if (error.empty()) Finding("font", "a refused font gave no reason");
+    for (const auto& glyph : font.Glyphs) {
+      for (uint8_t row : glyph) {
+        if (row != 0x5A) Finding("font", "a refused font changed the glyphs");
+      }
+    }
+    return 0;
+  }
+  if (missing < 0 || missing > 254)
+    Finding("font", "missing glyph count out of range: " + std::to_string(missing));
   return 0;
 }
 

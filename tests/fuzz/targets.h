@@ -23,6 +23,10 @@ int FuzzUncrunch(const uint8_t* data, size_t size);
 // and the gap before it.
 int FuzzKeyDecoder(const uint8_t* data, size_t size);
 
+// The bytes as a console font file: refused with a reason and the font untouched, or
+// read with a sane count of missing glyphs.
+int FuzzFont(const uint8_t* data, size_t size);
+
 // The bytes as a key script for two whole runs on the headless front end, one in the
 // lister and one in the viewer, inside the fixture directory. Does nothing until
 // EnterProgramFixture has succeeded.
