@@ -286,19 +286,6 @@ void Decode(KeyDecoder& decoder, bool final) {
 
 }  // namespace
 
-uint8_t AltScan(uint8_t ch) {
-  // Scan codes of the letter keys, in the order of the alphabet.
-  static constexpr uint8_t Letters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                          49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-  if (ch >= 'a' && ch <= 'z') return Letters[ch - 'a'];
-  if (ch >= 'A' && ch <= 'Z') return Letters[ch - 'A'];
-  if (ch >= '1' && ch <= '9') return static_cast<uint8_t>(120 + (ch - '1'));
-  if (ch == '0') return 129;
-  if (ch == '-') return 130;
-  if (ch == '=') return 131;
-  return 0;
-}
-
 void FeedKeys(KeyDecoder& decoder, std::string_view bytes, int64_t now_us) {
   if (bytes.empty()) return;
   KeyTimeout(decoder, now_us);

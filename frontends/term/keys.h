@@ -11,22 +11,7 @@
 #include <vector>
 
 #include "platform/frontend.h"
-
-// BIOS scan codes of the extended keys a terminal can send.
-inline constexpr uint8_t ScanF1 = 59;  // F2-F10 follow on: 60-68
-inline constexpr uint8_t ScanHome = 71;
-inline constexpr uint8_t ScanUp = 72;
-inline constexpr uint8_t ScanPgUp = 73;
-inline constexpr uint8_t ScanLeft = 75;
-inline constexpr uint8_t ScanRight = 77;
-inline constexpr uint8_t ScanEnd = 79;
-inline constexpr uint8_t ScanDown = 80;
-inline constexpr uint8_t ScanPgDn = 81;
-inline constexpr uint8_t ScanIns = 82;
-inline constexpr uint8_t ScanDel = 83;
-inline constexpr uint8_t ScanF11 = 133;
-inline constexpr uint8_t ScanF12 = 134;
-inline constexpr uint8_t ScanShiftTab = 15;
+#include "platform/scancodes.h"
 
 // A byte string the terminal's description names as one key; only strings that begin
 // with Esc are taken, single bytes are fixed (127 is always Backspace).
@@ -65,7 +50,3 @@ int64_t KeyWaitEnd(const KeyDecoder& decoder);
 
 // Takes the oldest decoded key; false when there is none.
 bool TakeKey(KeyDecoder& decoder, DecodedKey& key);
-
-// The BIOS extended key for Alt with a letter or digit (Alt-X is 0, 45), or 0 for a
-// byte that has none.
-uint8_t AltScan(uint8_t ch);

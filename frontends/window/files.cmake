@@ -25,7 +25,6 @@ if(ZEL_WINDOW)
     ${CMAKE_SOURCE_DIR}/shell/main.cpp
     ${CMAKE_SOURCE_DIR}/frontends/window/window.cpp
     ${ZEL_WINDOW_PURE_SOURCES}
-    ${CMAKE_SOURCE_DIR}/frontends/term/keys.cpp
   )
   target_link_libraries(zelview-window PRIVATE zelcore zelpixels SDL2::SDL2)
   list(APPEND ZEL_WINDOW_TEST_SOURCES ${CMAKE_SOURCE_DIR}/tests/window/keymap_test.cpp)

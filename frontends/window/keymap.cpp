@@ -3,7 +3,7 @@
 
 #include <SDL_keycode.h>
 
-#include "frontends/term/keys.h"
+#include "platform/scancodes.h"
 
 namespace {
 

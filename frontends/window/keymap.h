@@ -10,9 +10,3 @@
 // sym is an SDL_Keycode, mod an SDL_Keymod. False when the press is left to the text
 // event (a printable key without Ctrl or Alt) or has no BIOS key at all.
 bool WindowKey(int32_t sym, uint16_t mod, KeyEvent& key);
-
-// Scan code F1 with Shift, Ctrl or Alt held: the BIOS numbers each of those sets of ten
-// from its own base.
-inline constexpr uint8_t ScanShiftF1 = 84;
-inline constexpr uint8_t ScanCtrlF1 = 94;
-inline constexpr uint8_t ScanAltF1 = 104;
