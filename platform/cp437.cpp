@@ -67,29 +67,35 @@ int UnicodeToCp437(char32_t u) {
   return -1;
 }
 
+char32_t NextUtf8(std::string_view text, size_t& i) {
+  auto b = static_cast<uint8_t>(text[i]);
+  size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+  if (n == 0 || i + n > text.size()) {
+    ++i;
+    return 0xFFFD;
+  }
+  char32_t u = n == 1 ? b : b & (0x7F >> n);
+  for (size_t k = 1; k < n; ++k) {
+    auto c = static_cast<uint8_t>(text[i + k]);
+    if ((c & 0xC0) != 0x80) {
+      ++i;
+      return 0xFFFD;
+    }
+    u = u << 6 | (c & 0x3F);
+  }
+  i += n;
+  return u;
+}
+
 bool Utf8ToCp437(std::string_view real, std::string& out) {
   bool exact = true;
   for (size_t i = 0; i < real.size();) {
-    auto b = static_cast<uint8_t>(real[i]);
-    char32_t u = 0;
-    size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    bool valid = n > 0 && i + n <= real.size();
-    if (valid) {
-      u = n == 1 ? b : b & (0x7F >> n);
-      for (size_t k = 1; k < n; ++k) {
-        auto c = static_cast<uint8_t>(real[i + k]);
-        if ((c & 0xC0) != 0x80) valid = false;
-        u = u << 6 | (c & 0x3F);
-      }
-    }
-    int cp = valid ? UnicodeToCp437(u) : -1;
+    int cp = UnicodeToCp437(NextUtf8(real, i));
     if (cp < 0) {
       out += '?';
       exact = false;
-      i += valid ? n : 1;
     } else {
       out += static_cast<char>(cp);
-      i += n;
     }
   }
   return exact;

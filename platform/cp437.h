@@ -21,5 +21,9 @@ int UnicodeToCp437(char32_t u);
 // names are UTF-8; the console shows code page 437.
 bool Utf8ToCp437(std::string_view text, std::string& out);
 
+// Decodes the UTF-8 character at text[i] and moves i past it. A byte that does not
+// start a well-formed sequence gives U+FFFD and moves i by one.
+char32_t NextUtf8(std::string_view text, size_t& i);
+
 // Appends the UTF-8 encoding of u.
 void AppendUtf8(std::string& out, char32_t u);

@@ -26,19 +26,6 @@ uint32_t Le32(const std::string& b, size_t at) {
          static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
 }
 
-// Decodes one UTF-8 character at b[i], moving i past it; U+FFFD for a broken one.
-char32_t NextUtf8(const std::string& b, size_t& i, size_t end) {
-  uint8_t c = static_cast<uint8_t>(b[i++]);
-  int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-  if (c >= 0x80 && more == 0) return 0xFFFD;
-  char32_t u = more == 0 ? c : c & (0x3F >> more);
-  for (; more > 0; --more) {
-    if (i >= end || (static_cast<uint8_t>(b[i]) & 0xC0) != 0x80) return 0xFFFD;
-    u = u << 6 | (static_cast<uint8_t>(b[i++]) & 0x3F);
-  }
-  return u;
-}
-
 }  // namespace
 
 bool ParseFont(const std::string& b, Font& font, int& missing, std::string& error) {
@@ -107,7 +94,7 @@ bool ParseFont(const std::string& b, Font& font, int& missing, std::string& erro
           ++i;
           sequences = true;
         } else {
-          char32_t u = NextUtf8(b, i, b.size());
+          char32_t u = NextUtf8(b, i);
           if (!sequences) drawn_by.emplace(u, glyph);
         }
       }

@@ -340,17 +340,11 @@ void Text(const char* utf8) {
     DropText = false;
     return;
   }
-  std::string text(utf8);
-  size_t i = 0;
+  std::string_view text(utf8);
   int count = 0;
   KeyEvent last;
-  while (i < text.size()) {
-    // Decode one character.
-    uint8_t c = static_cast<uint8_t>(text[i++]);
-    int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    char32_t u = more == 0 ? c : c & (0x3F >> more);
-    for (; more > 0 && i < text.size(); --more) u = u << 6 | (text[i++] & 0x3F);
-    int byte = UnicodeToCp437(u);
+  for (size_t i = 0; i < text.size();) {
+    int byte = UnicodeToCp437(NextUtf8(text, i));
     if (byte <= 0) continue;
     last = KeyEvent{static_cast<uint8_t>(byte), 0, false};
     Queue.push_back(last);
