@@ -3,6 +3,8 @@
 // routine fails the link rather than misbehaving at run time.
 #pragma once
 
+#include <time.h>
+
 #include <cstdint>
 #include <string_view>
 
@@ -22,6 +24,14 @@ struct KeyEvent {
 };
 
 Instant FrontNow();
+
+// The system's monotonic clock in microseconds: FrontNow for the front ends that run
+// on real time.
+inline Instant MonotonicMicros() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<Instant>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
 
 // Takes over the display for full-screen work. Returns false, having said why in one
 // line, when it cannot (no terminal to draw on); the program then ends.

@@ -18,9 +18,7 @@ volatile std::sig_atomic_t BreakFlag = 0;
 
 namespace {
 
-// The keyboard buffer: bytes as the BIOS returns them. It holds 15 keys, as the BIOS
-// buffer does; keys typed into a full buffer are lost.
-constexpr size_t KeyBufferKeys = 15;
+// The keyboard buffer: bytes as the BIOS returns them, KeyBufferKeys keys.
 std::deque<uint8_t> KeyBuffer;
 size_t KeysBuffered = 0;
 bool ExtendedHalfPending = false;  // the scan code of an extended key is still queued

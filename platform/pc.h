@@ -76,6 +76,9 @@ void BiosSetTypematic(int delay_ms, int rate_per_second);
 void PresentScreen();
 
 // The keyboard: bytes as the BIOS gives them, an extended key as 0 then its scan code.
+// The buffer holds 15 keys, as the BIOS buffer does; keys typed into a full buffer are
+// lost.
+inline constexpr size_t KeyBufferKeys = 15;
 bool KeyPending();
 uint8_t BiosReadKey();  // waits without using the processor
 // Takes the keys that have arrived into the buffer without waiting, so that Ctrl-Break

@@ -42,11 +42,11 @@ int CursorCell(const Frame& state) {
 }  // namespace
 
 bool CursorPhaseOn(int64_t frame) {
-  return frame / 8 % 2 == 0;
+  return frame / BlinkStepFrames % 2 == 0;
 }
 
 bool BlinkPhaseOn(int64_t frame) {
-  return frame / 16 % 2 == 0;
+  return frame / (2 * BlinkStepFrames) % 2 == 0;
 }
 
 bool CursorLines(uint16_t shape, int& first, int& last) {

@@ -27,7 +27,9 @@ struct Picture {
 extern const uint8_t VgaPalette[16][3];
 
 // Blink and the cursor run off the frame counter: the cursor is on for 8 frames and off
-// for 8, blinking characters are shown for 16 frames and hidden for 16.
+// for 8, blinking characters are shown for 16 frames and hidden for 16. So the picture
+// can only change with the counter every BlinkStepFrames frames.
+inline constexpr int BlinkStepFrames = 8;
 bool CursorPhaseOn(int64_t frame);
 bool BlinkPhaseOn(int64_t frame);
 

@@ -525,9 +525,7 @@ void FlushTeletype() {
 }  // namespace
 
 Instant FrontNow() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<Instant>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+  return MonotonicMicros();
 }
 
 bool FrontOpen() {

@@ -25,7 +25,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -73,7 +72,7 @@ constexpr Instant BeepMicros = 150000;
 
 std::string ShotsDir;
 int ShotCount = 0;
-std::string LastShot;
+Picture ShotDots;  // the picture last written to ShotsDir
 std::FILE* FrameLog = nullptr;
 
 void OnInterrupt(int) {
@@ -227,6 +226,15 @@ SDL_Rect Scale(int x0, int y0, int x1, int y1) {
   return r;
 }
 
+// Sends the whole canvas to the window; false when the window has no surface.
+bool SendWhole() {
+  SDL_Surface* surface = SDL_GetWindowSurface(Window);
+  if (!surface) return false;
+  SDL_BlitSurface(Canvas, nullptr, surface, nullptr);
+  SDL_UpdateWindowSurface(Window);
+  return true;
+}
+
 // Puts what changed since the last time on the window (all of it after a resize).
 void Show() {
   if (!PrepareCanvas()) return;
@@ -253,16 +261,15 @@ void Show() {
   }
   SDL_Rect drawn = Scale(x0, y0, x1, y1);
   std::memcpy(&DrawnDots, &Dots, sizeof Dots);
-  SDL_Surface* surface = SDL_GetWindowSurface(Window);
-  if (!surface) return;
   if (CanvasFresh) {
-    SDL_BlitSurface(Canvas, nullptr, surface, nullptr);
-    SDL_UpdateWindowSurface(Window);
-  } else if (drawn.w > 0 && drawn.h > 0) {
+    if (SendWhole()) CanvasFresh = false;
+    return;
+  }
+  SDL_Surface* surface = SDL_GetWindowSurface(Window);
+  if (surface && drawn.w > 0 && drawn.h > 0) {
     SDL_BlitSurface(Canvas, &drawn, surface, &drawn);
     SDL_UpdateWindowSurfaceRects(Window, &drawn, 1);
   }
-  CanvasFresh = false;
 }
 
 // Puts the whole canvas on the window again (it was covered, or resized).
@@ -270,11 +277,8 @@ void Refresh() {
   if (!PrepareCanvas()) return;
   if (CanvasFresh) {
     Show();
-    return;
-  }
-  if (SDL_Surface* surface = SDL_GetWindowSurface(Window)) {
-    SDL_BlitSurface(Canvas, nullptr, surface, nullptr);
-    SDL_UpdateWindowSurface(Window);
+  } else {
+    SendWhole();
   }
 }
 
@@ -283,23 +287,18 @@ void Draw(int64_t frame) {
   ComposePicture(ShownVideo, ShownState, frame, Glyphs, Dots);
   DrawnFrame = frame;
   Show();
-  if (!ShotsDir.empty()) {
-    std::string png = EncodePng(Dots);
-    if (png != LastShot) {
-      LastShot = png;
-      char name[32];
-      std::snprintf(name, sizeof name, "/%05d.png", ShotCount++);
-      if (std::FILE* f = std::fopen((ShotsDir + name).c_str(), "wb")) {
-        std::fwrite(png.data(), 1, png.size(), f);
-        std::fclose(f);
-      }
-    }
+  if (!ShotsDir.empty() && (ShotCount == 0 || std::memcmp(&Dots, &ShotDots, sizeof Dots) != 0)) {
+    std::memcpy(&ShotDots, &Dots, sizeof Dots);
+    char name[32];
+    std::snprintf(name, sizeof name, "/%05d.png", ShotCount++);
+    std::string error;
+    WritePng(ShotsDir + name, Dots, error);  // a shot that cannot be written is skipped
   }
 }
 
 // When the blink or cursor phase next changes after the drawn frame.
 Instant NextPhaseChange() {
-  return FrameStart((DrawnFrame / 8 + 1) * 8);
+  return FrameStart((DrawnFrame / BlinkStepFrames + 1) * BlinkStepFrames);
 }
 
 void StopHolding() {
@@ -384,7 +383,7 @@ void Repeat(Instant now) {
   if (!HeldKnown || Bios.TypematicRate <= 0) return;
   Instant period = 1000000 / Bios.TypematicRate;
   int added = 0;
-  while (now >= NextRepeat && added < 15) {
+  while (now >= NextRepeat && added < static_cast<int>(KeyBufferKeys)) {
     Queue.push_back(HeldKey);
     NextRepeat += period;
     ++added;
@@ -399,9 +398,7 @@ void Say(const std::string& line) {
 }  // namespace
 
 Instant FrontNow() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<Instant>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+  return MonotonicMicros();
 }
 
 bool FrontOpen() {
