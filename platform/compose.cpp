@@ -11,38 +11,51 @@
 
 namespace {
 
-constexpr int ScanLinesPerRow = 16;
-constexpr int VisibleScanLines = ScreenRows * ScanLinesPerRow;
 constexpr int CellsInMemory = VideoBytes / 2;
 
-// The cell address (counted in cells from 0) at which screen row y (1-25) starts.
-int RowStartCell(int y) {
-  int scan = (y - 1) * ScanLinesPerRow + ScanLinesPerRow / 2;
-  int split = CrtLineCompare();
-  if (split < VisibleScanLines && scan >= split) {
-    return (scan - split) / ScanLinesPerRow * ScreenCols;
-  }
-  int fine = Crt.Regs[0x08] & 0x1F;
-  return Crt.LatchedStart + (scan + fine) / ScanLinesPerRow * ScreenCols;
+// The controller's values the picture is composed from.
+void TakeCrtState(Frame& frame) {
+  frame.Start = Crt.LatchedStart;
+  frame.Fine = Crt.Regs[0x08];
+  frame.LineCompare = static_cast<uint16_t>(CrtLineCompare());
+}
+
+// The cell address at which screen row y (1-25) starts: the one of its middle scan line.
+int RowStartCell(const Frame& state, int y) {
+  int cell, line;
+  ScanLineSource(state, (y - 1) * ScanLinesPerRow + ScanLinesPerRow / 2, cell, line);
+  return cell;
 }
 
 }  // namespace
 
+void ScanLineSource(const Frame& state, int s, int& cell, int& line) {
+  if (s >= state.LineCompare) {
+    int below = s - state.LineCompare;
+    cell = below / ScanLinesPerRow * ScreenCols;
+    line = below % ScanLinesPerRow;
+    return;
+  }
+  int shifted = s + (state.Fine & 0x1F);
+  cell = state.Start + shifted / ScanLinesPerRow * ScreenCols;
+  line = shifted % ScanLinesPerRow;
+}
+
 int ComposedSourceRow(int y) {
-  return RowStartCell(y) / ScreenCols + 1;
+  Frame state;
+  TakeCrtState(state);
+  return RowStartCell(state, y) / ScreenCols + 1;
 }
 
 void ComposeFrame(Frame& frame) {
+  TakeCrtState(frame);
   for (int y = 1; y <= ScreenRows; ++y) {
-    int cell = RowStartCell(y);
+    int cell = RowStartCell(frame, y);
     for (int x = 0; x < ScreenCols; ++x) {
       int offset = (cell + x) % CellsInMemory * 2;
       frame.Cells[y - 1][x] = Cell{VideoMemory[offset], VideoMemory[offset + 1]};
     }
   }
-  frame.Start = Crt.LatchedStart;
-  frame.Fine = Crt.Regs[0x08];
-  frame.LineCompare = static_cast<uint16_t>(CrtLineCompare());
   frame.CursorShape = Bios.CursorShape;
   frame.CursorCol = Bios.CursorCol;
   frame.CursorRow = Bios.CursorRow;

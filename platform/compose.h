@@ -7,6 +7,7 @@
 
 inline constexpr int ScreenCols = 80;
 inline constexpr int ScreenRows = 25;
+inline constexpr int ScanLinesPerRow = 16;
 
 struct Cell {
   uint8_t Char = 32;
@@ -28,6 +29,12 @@ struct Frame {
   uint16_t CursorShape = 0x0607;
   bool operator==(const Frame&) const = default;
 };
+
+// Where scan line s (0-399) of the screen reads under state's controller values: the
+// cell address (counted in cells from 0) its text row starts at, and the line of the
+// glyph within that row. Above the line compare: from the start address, shifted by
+// the preset row scan; from the line compare on: from the first cell, unshifted.
+void ScanLineSource(const Frame& state, int s, int& cell, int& line);
 
 // The visible 80x25 character picture. A cell cannot move by scan lines, so the fine
 // scroll is shown as the nearest whole row: each screen row shows the video row whose

@@ -1,10 +1,8 @@
-// Scan-out of the text picture, one scan line at a time, as the adapter does it.
-//
-// Above the line compare a scan line s shows the text row (s + preset row scan) / 16
-// counted from the latched start address, glyph line (s + preset row scan) % 16; from
-// the line compare on the count restarts at the first cell of video memory with no
-// shift. Each cell is 9 dots wide: the ninth repeats the eighth for the line-drawing
-// characters C0h-DFh, so their lines join, and is background for every other one.
+// Scan-out of the text picture, one scan line at a time, as the adapter does it: each
+// scan line reads where ScanLineSource says (the rule the cell picture follows at each
+// row's middle line). Each cell is 9 dots wide: the ninth repeats the eighth for the
+// line-drawing characters C0h-DFh, so their lines join, and is background for every
+// other one.
 #include "platform/raster.h"
 
 #include <cstring>
@@ -20,20 +18,6 @@ const uint8_t VgaPalette[16][3] = {
 namespace {
 
 constexpr int CellsInMemory = VideoBytes / 2;
-
-// Where scan line s of the screen reads: the cell address its text row starts at and
-// the glyph line within the row.
-void ScanSource(const Frame& state, int s, int& cell, int& line) {
-  if (s >= state.LineCompare) {
-    int below = s - state.LineCompare;
-    cell = below / CellHeight * ScreenCols;
-    line = below % CellHeight;
-    return;
-  }
-  int shifted = s + (state.Fine & 0x1F);
-  cell = state.Start + shifted / CellHeight * ScreenCols;
-  line = shifted % CellHeight;
-}
 
 int CursorCell(const Frame& state) {
   return (state.CursorRow - 1) * ScreenCols + (state.CursorCol - 1);
@@ -74,7 +58,7 @@ void ComposePicture(const uint8_t* video, const Frame& state, int64_t frame, con
   bool blink_on = BlinkPhaseOn(frame);
   for (int s = 0; s < PictureHeight; ++s) {
     int cell, line;
-    ScanSource(state, s, cell, line);
+    ScanLineSource(state, s, cell, line);
     uint8_t* dots = out.Dots[s];
     for (int x = 0; x < ScreenCols; ++x) {
       int address = (cell + x) % CellsInMemory;
@@ -101,7 +85,7 @@ bool PictureBlinks(const uint8_t* video, const Frame& state) {
   int previous = -1;
   for (int s = 0; s < PictureHeight; ++s) {
     int cell, line;
-    ScanSource(state, s, cell, line);
+    ScanLineSource(state, s, cell, line);
     if (cell == previous) continue;
     previous = cell;
     for (int x = 0; x < ScreenCols; ++x) {

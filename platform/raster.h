@@ -8,7 +8,7 @@
 #include "platform/compose.h"
 
 inline constexpr int CellWidth = 9;
-inline constexpr int CellHeight = 16;
+inline constexpr int CellHeight = ScanLinesPerRow;
 inline constexpr int PictureWidth = ScreenCols * CellWidth;    // 720
 inline constexpr int PictureHeight = ScreenRows * CellHeight;  // 400
 
