@@ -59,11 +59,6 @@ void Save(const char* name, const Frame& state, int64_t frame) {
   std::printf("%s\n", path.c_str());
 }
 
-// Runs the program on words with the scripted keys until they run out.
-void Run(const std::vector<std::string>& words) {
-  RunProgram(words);
-}
-
 // The last picture of a run that stopped waiting for a key, with the cursor shown.
 void SaveLast(const char* name) {
   Save(name, Headless.Last, 0);
@@ -108,26 +103,26 @@ int main(int argc, char** argv) {
   const uint8_t down = 80, pgdn = 81;
 
   Script({});
-  Run({});
+  RunProgram({});
   SaveLast("lister.png");
 
   Script({{nullptr, pgdn}, {nullptr, pgdn}, {nullptr, down}});
-  Run({"TIDES.ZEL"});
+  RunProgram({"TIDES.ZEL"});
   SaveLast("viewer.png");
 
   Script({{nullptr, pgdn}, {"s", 0}, {"lantern", 0}});
-  Run({"TIDES.ZEL"});
+  RunProgram({"TIDES.ZEL"});
   SaveLast("dialog.png");
 
   // The information page half way through its third glide, the title bar below.
   Script({{"\r", 0}, {nullptr, down}, {nullptr, down}, {nullptr, down}});
-  Run({});
+  RunProgram({});
   SaveFrame(
       "infopage.png", [](const Frame& f) { return f.LineCompare == 384 && f.Fine == 8; }, 1);
 
   // The exit screen with the sweep's line two fifths of the way across.
   Script({{"\x1b", 0}});
-  Run({"TIDES.ZEL"});
+  RunProgram({"TIDES.ZEL"});
   SaveFrame(
       "exit.png", [](const Frame& f) { return f.Start == 0 && f.LineCompare == 0x3FF; }, 62);
   return Failed ? 1 : 0;
