@@ -68,16 +68,22 @@ run_program() {  # run_program COMMAND WORDS...
   [ "$status" -ne 124 ] || fail "$* did not end within 30 s"
 }
 
-# The two ways out that need neither a terminal nor a window.
-check_runs() {  # check_runs PROGRAM
-  local program=$1
-  run_program "$program" no-such-file.zel
+# A missing file ends the run with the banner and "File not found" before any screen
+# is taken.
+check_missing_file() {  # check_missing_file [ENV...] PROGRAM
+  local program=${*: -1}
+  run_program "$@" no-such-file.zel
   [ "$status" -eq 255 ] || fail "$program on a missing file ended with $status, not 255"
   grep -qF "File not found : 'no-such-file.zel'" "$scratch/run.out" "$scratch/run.err" ||
     fail "$program on a missing file did not say \"File not found\"; it printed:
 $(cat "$scratch/run.out" "$scratch/run.err")"
   ok "$program on a missing file: status 255, \"File not found\""
+}
 
+# The two ways out that need neither a terminal nor a window.
+check_runs() {  # check_runs PROGRAM
+  local program=$1
+  check_missing_file "$program"
   run_program "$program"
   [ "$status" -eq 1 ] || fail "$program without a terminal ended with $status, not 1"
   [ ! -s "$scratch/run.out" ] || fail "$program without a terminal wrote to standard output:
@@ -92,18 +98,23 @@ $(cat "$scratch/run.err")"
 check_window_runs() {  # check_window_runs PROGRAM
   local program=$1
   local nowhere=(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER)
-  run_program "${nowhere[@]}" "$program" no-such-file.zel
-  [ "$status" -eq 255 ] || fail "$program on a missing file ended with $status, not 255"
-  grep -qF "File not found : 'no-such-file.zel'" "$scratch/run.out" "$scratch/run.err" ||
-    fail "$program on a missing file did not say \"File not found\""
-  ok "$program on a missing file: status 255, \"File not found\""
-
+  check_missing_file "${nowhere[@]}" "$program"
   run_program "${nowhere[@]}" "$program"
   [ "$status" -eq 1 ] || fail "$program without a display ended with $status, not 1"
   [ "$(wc -l <"$scratch/run.err")" -eq 1 ] || fail "$program without a display did not print \
 one line on standard error; it printed:
 $(cat "$scratch/run.err")"
   ok "$program without a display: status 1, one line: $(cat "$scratch/run.err")"
+}
+
+# The files an install puts in place, relative to the root.
+installed_files() {  # installed_files window|nowindow
+  local files="usr/bin/zelview usr/share/man/man1/zelview.1.gz usr/share/zelview/zv.sh"
+  files+=" usr/share/doc/zelview/README.md"
+  if [ "$1" = window ]; then
+    files+=" usr/bin/zelview-window usr/share/man/man1/zelview-window.1.gz"
+  fi
+  echo "$files"
 }
 
 # The page as a reader sees it. man-db's sandbox cannot start in some containers, and
@@ -126,25 +137,25 @@ check_page_renders() {  # check_page_renders PAGE.gz
   ok "the page $1 renders"
 }
 
+# Runs a linter that must print nothing and succeed.
+quiet() {  # quiet COMMAND...
+  local out
+  status=0
+  out=$("$@" 2>&1) || status=$?
+  if [ "$status" -ne 0 ] || [ -n "$out" ]; then
+    fail "$* (status $status):
+$out"
+  fi
+  ok "$*: nothing to say"
+}
+
 lint() {
-  local page=$1 out
+  local page=$1
   [ -f "$page" ] || fail "no manual page at $page"
   need groff groff-base
   need mandoc mandoc
-  status=0
-  out=$(groff -ww -z -man "$page" 2>&1) || status=$?
-  if [ "$status" -ne 0 ] || [ -n "$out" ]; then
-    fail "groff -ww -z -man $page (status $status):
-$out"
-  fi
-  ok "groff -ww -z -man: nothing to say"
-  status=0
-  out=$(mandoc -T lint "$page" 2>&1) || status=$?
-  if [ "$status" -ne 0 ] || [ -n "$out" ]; then
-    fail "mandoc -T lint $page (status $status):
-$out"
-  fi
-  ok "mandoc -T lint: nothing to say"
+  quiet groff -ww -z -man "$page"
+  quiet mandoc -T lint "$page"
 }
 
 destdir() {
@@ -163,11 +174,8 @@ $(cat "$scratch/install.log")"
   [ -z "$outside" ] || fail "files installed outside DESTDIR/usr:
 $outside"
 
-  local files=(usr/bin/zelview usr/share/man/man1/zelview.1.gz usr/share/zelview/zv.sh
-    usr/share/doc/zelview/README.md)
-  if [ "$window" = window ]; then
-    files+=(usr/bin/zelview-window usr/share/man/man1/zelview-window.1.gz)
-  fi
+  local files
+  read -r -a files <<<"$(installed_files "$window")"
   for f in "${files[@]}"; do
     [ -f "$root/$f" ] || fail "cmake --install did not install /$f"
   done
@@ -298,11 +306,9 @@ $long"
 
   local contents
   contents=$(dpkg-deb -c "$deb")
-  local files=(./usr/bin/zelview ./usr/share/man/man1/zelview.1.gz ./usr/share/zelview/zv.sh
-    ./usr/share/doc/zelview/README.md)
-  if [ "$window" = window ]; then
-    files+=(./usr/bin/zelview-window ./usr/share/man/man1/zelview-window.1.gz)
-  fi
+  local files
+  read -r -a files <<<"$(installed_files "$window")"
+  files=("${files[@]/#/./}")  # as dpkg-deb -c names them
   for f in "${files[@]}"; do
     awk '{print $6}' <<<"$contents" | grep -qxF "$f" || fail "the package does not hold $f:
 $contents"
