@@ -12,12 +12,11 @@ build=${1:-$root/build-bench}
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target zelview-window -j "$(nproc)" >/dev/null
 work=$(mktemp -d)
-trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -1 "$work/display")"
-xdpyinfo >/dev/null 2>&1 || { echo "Xvfb on $DISPLAY does not answer"; cat "$work/xvfb.log"; exit 1; }
+xvfb_pid=""
+trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
+# shellcheck source=tests/window/display.sh
+. "$root/tests/window/display.sh"
+start_display "$work"
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
 # Frames per second over the frames logged between two marks.
@@ -34,13 +33,7 @@ EOF
 cd "$root/examples/pack"
 ZELVIEW_FRAME_LOG="$work/frames" "$build/zelview-window" &
 pid=$!
-win=""
-for _ in $(seq 200); do
-  win=$(xdotool search --onlyvisible --name '^zelview$' 2>/dev/null | head -1 || true)
-  [ -n "$win" ] && break
-  sleep 0.05
-done
-xdotool windowfocus --sync "$win"
+find_window $pid
 xdotool key --window "$win" Return
 sleep 1
 before=$(wc -l <"$work/frames")

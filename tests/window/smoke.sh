@@ -27,39 +27,14 @@ bad() {
   echo "FAIL: $*"
 }
 
-# A display of our own: Xvfb picks a free number and writes it down once it is ready.
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-number=""
-for _ in $(seq 1 200); do
-  number=$(head -1 "$work/display" 2>/dev/null)
-  [ -n "$number" ] && break
-  sleep 0.05
-done
-if [ -z "$number" ]; then
-  echo "FAIL: Xvfb did not start"
-  cat "$work/xvfb.log"
-  exit 1
-fi
-export DISPLAY=":$number"
-unset SDL_VIDEODRIVER
+# shellcheck source=tests/window/display.sh
+. "$(dirname "$0")/display.sh"
+start_display "$work" || exit 1
 
 # Starts zelview-window in the pack with the given environment and arguments; sets pid.
 start() {
   (cd "$pack" && exec env "$@" >"$work/out" 2>"$work/err") &
   pid=$!
-}
-
-# Waits (up to 10 s) for the window and gives it the keyboard; sets win.
-find_window() {
-  win=""
-  for _ in $(seq 1 200); do
-    win=$(xdotool search --onlyvisible --name '^zelview$' 2>/dev/null | head -1)
-    [ -n "$win" ] && break
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.05
-  done
-  [ -n "$win" ] && xdotool windowfocus --sync "$win" 2>/dev/null
 }
 
 # Waits (up to 20 s) for the program to end; sets status (124 if it did not).
@@ -96,7 +71,7 @@ fi
 # --- a whole run: lister, information page with three glides, back, leave ----------
 mkdir -p "$work/shots"
 start ZELVIEW_SHOTS="$work/shots" "$window"
-if find_window; then
+if find_window "$pid"; then
   ok
   wait_shots 1 || bad "no picture of the lister"
   xdotool key --window "$win" Return Down Down Down Escape Escape
@@ -124,7 +99,7 @@ fi
 rm -rf "$work/shots"
 mkdir -p "$work/shots"
 start ZELVIEW_SHOTS="$work/shots" ZELVIEW_ASPECT=1:1 ZELVIEW_SCALE=1 "$window"
-if find_window && wait_shots 1; then
+if find_window "$pid" && wait_shots 1; then
   size=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')
   if [ "$size" = "720x400" ]; then ok; else bad "window is $size at 1:1 scale 1, not 720x400"; fi
   # The first picture stays until a key comes; xwd reads the window back.
@@ -171,7 +146,7 @@ for case in "viewer:TIDES.ZEL" "information page:"; do
   what=${case%%:*}
   file=${case#*:}
   start "$window" $file
-  if find_window; then
+  if find_window "$pid"; then
     [ -z "$file" ] && xdotool key --window "$win" Return
     "$close_window" "$win"
     finish
@@ -184,7 +159,7 @@ done
 
 # --- Ctrl-C in the window and SIGINT from the terminal act as Ctrl-Break ---------------
 start "$window" TIDES.ZEL
-if find_window; then
+if find_window "$pid"; then
   xdotool key --window "$win" ctrl+c
   finish
   if [ "$status" -eq 255 ]; then ok; else bad "Ctrl-C in the window ended with $status"; fi
@@ -193,7 +168,7 @@ else
   finish
 fi
 start "$window"
-if find_window; then
+if find_window "$pid"; then
   kill -INT "$pid"
   finish
   if [ "$status" -eq 255 ]; then ok; else bad "SIGINT ended with $status"; fi
