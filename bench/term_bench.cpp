@@ -332,24 +332,19 @@ int main(int argc, char** argv) {
     cat_noend.push_back(TimeCommand({"cat", noend}));
     ls.push_back(TimeCommand({"ls"}, many));
     if (less) {
-      {
-        // The first key less reads echoes its escape sequence; the second is typical.
-        Session s = Start({"less", text}, dir);
+      // The first key less reads echoes its escape sequence; the second is typical.
+      auto key_bytes = [&](const std::vector<std::string>& args, std::vector<double>& down,
+                           std::vector<double>& pgdn) {
+        Session s = Start(args, dir);
         Drain(s, s.Start);
         Key(s, Down);
-        l_down_b.push_back(static_cast<double>(Key(s, Down).Bytes));
-        l_pgdn_b.push_back(static_cast<double>(Key(s, PgDn).Bytes));
+        down.push_back(static_cast<double>(Key(s, Down).Bytes));
+        pgdn.push_back(static_cast<double>(Key(s, PgDn).Bytes));
         Stop(s);
-      }
-      {
-        // Long lines cut at the edge, as zelview shows them: the same text a page.
-        Session s = Start({"less", "-S", text}, dir);
-        Drain(s, s.Start);
-        Key(s, Down);
-        ls_down_b.push_back(static_cast<double>(Key(s, Down).Bytes));
-        ls_pgdn_b.push_back(static_cast<double>(Key(s, PgDn).Bytes));
-        Stop(s);
-      }
+      };
+      key_bytes({"less", text}, l_down_b, l_pgdn_b);
+      // Long lines cut at the edge, as zelview shows them: the same text a page.
+      key_bytes({"less", "-S", text}, ls_down_b, ls_pgdn_b);
       {
         Session s = Start({"less", "+G", text}, dir);
         l_end.push_back(Drain(s, s.Start, "(END)").Seconds);
