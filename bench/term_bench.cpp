@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -255,7 +256,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   signal(SIGPIPE, SIG_IGN);
-  std::string zel = argv[1];
+  // The sessions start in other directories, so a relative path would name nothing.
+  std::string zel = std::filesystem::absolute(argv[1]).string();
   std::string dir = argc > 2 ? argv[2] : "/tmp/zelbench";
   int reps = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
   std::system(("mkdir -p '" + dir + "'").c_str());
