@@ -9,12 +9,10 @@ set(ZEL_ART_FILES
   ${CMAKE_SOURCE_DIR}/art/infoscreen.art
 )
 
-set(ZEL_CRUNCHLIB_SOURCES tools/crunchlib.cpp)
-
 # The tool needs only the code page 437 table of the platform, not the whole library.
 add_executable(crunch
   tools/crunch.cpp
-  ${ZEL_CRUNCHLIB_SOURCES}
+  tools/crunchlib.cpp
   platform/cp437.cpp
 )
 target_include_directories(crunch PRIVATE ${CMAKE_SOURCE_DIR})
@@ -27,9 +25,4 @@ add_custom_command(
   DEPENDS crunch ${ZEL_ART_FILES}
   COMMENT "Crunching the built-in screens"
   VERBATIM
-)
-
-set(ZEL_ART_TEST_SOURCES
-  tests/screen/screens_test.cpp
-  tests/tools/crunch_test.cpp
 )

@@ -1,7 +1,7 @@
 # The terminal front end of zelview, as source lists for the top-level CMakeLists.txt:
 # ZEL_TERM_SOURCES for the zelview executable, ZEL_TERM_PURE_SOURCES (the key decoder,
 # the cell writer and the capability decisions) for the test executable, which also
-# needs ZEL_TERM_LIBRARIES (caps.cpp reads terminfo), and ZEL_TERM_TEST_SOURCES.
+# needs ZEL_TERM_LIBRARIES (caps.cpp reads terminfo).
 set(ZEL_TERM_PURE_SOURCES
   ${CMAKE_SOURCE_DIR}/frontends/term/caps.cpp
   ${CMAKE_SOURCE_DIR}/frontends/term/keys.cpp
@@ -10,10 +10,5 @@ set(ZEL_TERM_PURE_SOURCES
 set(ZEL_TERM_SOURCES
   ${CMAKE_SOURCE_DIR}/frontends/term/term.cpp
   ${ZEL_TERM_PURE_SOURCES}
-)
-set(ZEL_TERM_TEST_SOURCES
-  ${CMAKE_SOURCE_DIR}/tests/term/caps_test.cpp
-  ${CMAKE_SOURCE_DIR}/tests/term/keys_test.cpp
-  ${CMAKE_SOURCE_DIR}/tests/term/writer_test.cpp
 )
 set(ZEL_TERM_LIBRARIES tinfo)

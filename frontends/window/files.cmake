@@ -1,6 +1,6 @@
 # The window front end of zelview and the pure pixel code it shares with the tests and
-# the screenshot tool. ZEL_WINDOW_TEST_SOURCES and ZEL_WINDOW_PURE_SOURCES are for the
-# test executable, which compiles the key map against SDL's headers only.
+# the screenshot tool. ZEL_WINDOW_PURE_SOURCES are for the test executable, which
+# compiles the key map against SDL's headers only.
 find_package(ZLIB REQUIRED)
 
 # The picture as dots, the console font reader and the PNG writer.
@@ -12,11 +12,6 @@ add_library(zelpixels STATIC
 target_link_libraries(zelpixels PUBLIC zelplatform ZLIB::ZLIB)
 
 set(ZEL_WINDOW_PURE_SOURCES ${CMAKE_SOURCE_DIR}/frontends/window/keymap.cpp)
-set(ZEL_WINDOW_TEST_SOURCES
-  ${CMAKE_SOURCE_DIR}/tests/platform/raster_test.cpp
-  ${CMAKE_SOURCE_DIR}/tests/platform/font_test.cpp
-  ${CMAKE_SOURCE_DIR}/tests/platform/png_test.cpp
-)
 
 option(ZEL_WINDOW "Build zelview-window (needs SDL2)" ON)
 if(ZEL_WINDOW)
@@ -27,7 +22,6 @@ if(ZEL_WINDOW)
     ${ZEL_WINDOW_PURE_SOURCES}
   )
   target_link_libraries(zelview-window PRIVATE zelcore zelpixels SDL2::SDL2)
-  list(APPEND ZEL_WINDOW_TEST_SOURCES ${CMAKE_SOURCE_DIR}/tests/window/keymap_test.cpp)
 endif()
 
 # The README's screenshots, drawn by the same composition from headless runs.

@@ -1,7 +1,7 @@
 # The fuzz targets. Included from the top-level CMakeLists.txt, so paths are relative to
 # the source root.
 #
-# ZEL_FUZZ_REPLAY_SOURCES go into the ordinary test executable: the replay test runs every
+# The ordinary test executable (tests/CMakeLists.txt) holds the replay test: it runs every
 # seed and every regression input through the same target functions, so each finding
 # stays a test of every build.
 #
@@ -11,13 +11,6 @@
 # fuzz_program are built.
 
 option(ZEL_FUZZ "Build the libFuzzer targets (clang only)" OFF)
-
-set(ZEL_FUZZ_REPLAY_SOURCES
-  ${CMAKE_SOURCE_DIR}/tests/fuzz/targets.cpp
-  ${CMAKE_SOURCE_DIR}/tests/fuzz/replay_test.cpp
-)
-set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/fuzz/replay_test.cpp PROPERTIES
-  COMPILE_DEFINITIONS "ZEL_FUZZ_DIR=\"${CMAKE_SOURCE_DIR}/tests/fuzz\"")
 
 if(ZEL_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
