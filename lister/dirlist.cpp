@@ -7,7 +7,7 @@
 
 #include "lister/lister.h"
 #include "platform/cp437.h"
-#include "platform/files.h"
+#include "platform/dirsearch.h"
 
 HeapMarkValue DirListMark = 0;
 

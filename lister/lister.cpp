@@ -7,7 +7,7 @@
 
 #include "dialogs/dialogs.h"
 #include "infopage/infopage.h"
-#include "platform/files.h"
+#include "platform/dirsearch.h"
 #include "screen/console.h"
 #include "screen/crunched.h"
 #include "shell/program.h"

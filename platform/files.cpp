@@ -1,12 +1,7 @@
-// File services over POSIX, shaped like the DOS ones the program was written against.
-//
-// Linux names are matched against 8.3 masks part by part: a name splits at its last
-// dot into a base and an extension of any length, "*" matches the rest of a part, "?"
-// one character or the end of the part, and letters compare without regard to case, so
-// "*.ZEL" finds story.zel. "." and ".." have no extension.
+// Reading text files over POSIX, shaped like the DOS file services the program was
+// written against: one file open at a time, read sequentially through a buffer.
 #include "platform/files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -19,18 +14,12 @@
 #include <thread>
 #include <utility>
 
-#include "platform/counted.h"
+#include "platform/dirsearch.h"
 #include "platform/pc.h"
-
-uint16_t SearchError = 18;
-std::string FoundName;
-uint8_t FoundAttr = 0;
 
 namespace {
 
 constexpr size_t TextBufferBytes = size_t{256} << 10;
-
-DIR* SearchDir = nullptr;
 
 // The one text file the program has open at a time, as the system would see it.
 int OpenFd = -1;
@@ -118,52 +107,6 @@ ssize_t TakeReadAhead(TextFile& file, int& error) {
   ra.Changed.notify_all();
   return n;
 }
-std::string SearchMask;
-uint8_t SearchAttrs = 0;
-
-bool PartMatch(std::string_view mask, std::string_view part) {
-  size_t j = 0;
-  for (char m : mask) {
-    if (m == '*') return true;
-    if (m == '?') {
-      if (j < part.size()) ++j;
-      continue;
-    }
-    if (j >= part.size() ||
-        UpCase(static_cast<uint8_t>(m)) != UpCase(static_cast<uint8_t>(part[j])))
-      return false;
-    ++j;
-  }
-  return j == part.size();
-}
-
-void SplitName(std::string_view name, std::string_view& base, std::string_view& ext) {
-  size_t dot = name.rfind('.');
-  if (name == "." || name == ".." || dot == std::string_view::npos) {
-    base = name;
-    ext = {};
-  } else {
-    base = name.substr(0, dot);
-    ext = name.substr(dot + 1);
-  }
-}
-
-// Read-only comes from the owner's write permission, so it reads the same for every
-// user, root included; hidden from a leading dot in bare, the name's last step.
-uint8_t AttributesOf(std::string_view bare, const struct stat& st) {
-  if (S_ISDIR(st.st_mode)) return AttrDirectory;
-  uint8_t attr = AttrArchive;
-  if (!S_ISREG(st.st_mode)) attr |= AttrSystem;
-  if ((st.st_mode & S_IWUSR) == 0) attr |= AttrReadOnly;
-  if (bare.size() > 1 && bare[0] == '.' && bare != "..") attr |= AttrHidden;
-  return attr;
-}
-
-// A path step that is missing is "path not found" to a directory operation.
-int DirectoryError(int error) {
-  int code = DosErrorFromErrno(error);
-  return code == 2 ? 3 : code;
-}
 
 // Waits up to a tenth of a second for data (or the end, or an error) on a pipe, socket
 // or device, so that a key can end the wait.
@@ -174,114 +117,6 @@ bool ReadyToRead(int fd) {
 }
 
 }  // namespace
-
-int DosErrorFromErrno(int error) {
-  switch (error) {
-    case ENOENT:
-      return 2;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return 3;
-    case EMFILE:
-    case ENFILE:
-      return 4;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS:
-    case ETXTBSY:
-      return 5;
-    case EBADF:
-      return 6;
-    case ENOMEM:
-      return 8;
-    case ENXIO:
-    case ENODEV:
-      return 21;
-    case EIO:
-      return 30;
-    default:
-      return 31;
-  }
-}
-
-int GetAttributes(std::string_view name, uint8_t& attr) {
-  std::string path(name);
-  struct stat st;
-  if (path.empty()) return 2;
-  if (stat(path.c_str(), &st) != 0) return DosErrorFromErrno(errno);
-  size_t slash = path.rfind('/');
-  std::string bare = slash == std::string::npos ? path : path.substr(slash + 1);
-  attr = AttributesOf(bare, st);
-  return 0;
-}
-
-bool WildcardMatch(std::string_view mask, std::string_view name) {
-  std::string_view maskBase, maskExt, base, ext;
-  size_t dot = mask.rfind('.');
-  if (dot == std::string_view::npos) {
-    maskBase = mask;
-  } else {
-    maskBase = mask.substr(0, dot);
-    maskExt = mask.substr(dot + 1);
-  }
-  SplitName(name, base, ext);
-  return PartMatch(maskBase, base) && PartMatch(maskExt, ext);
-}
-
-void EndSearch() {
-  if (SearchDir) closedir(SearchDir);
-  SearchDir = nullptr;
-}
-
-void FindFirstEntry(std::string_view mask, uint8_t attr_set) {
-  EndSearch();
-  size_t slash = mask.rfind('/');
-  std::string dir = slash == std::string_view::npos ? std::string(".")
-                    : slash == 0                    ? std::string("/")
-                                                    : std::string(mask.substr(0, slash));
-  if (slash != std::string_view::npos) mask = mask.substr(slash + 1);
-  SearchMask = std::string(mask);
-  SearchAttrs = attr_set;
-  SearchDir = opendir(dir.c_str());
-  if (!SearchDir) {
-    SearchError = static_cast<uint16_t>(DirectoryError(errno));
-    return;
-  }
-  FindNextEntry();
-}
-
-void FindNextEntry() {
-  if (!SearchDir) {
-    SearchError = 18;
-    return;
-  }
-  int dirfd = ::dirfd(SearchDir);
-  // Hidden, system and directory entries come only when the search asks for them.
-  const uint8_t special = AttrHidden | AttrSystem | AttrDirectory;
-  while (dirent* entry = readdir(SearchDir)) {
-    if (!WildcardMatch(SearchMask, entry->d_name)) continue;
-    struct stat st;
-    if (fstatat(dirfd, entry->d_name, &st, 0) != 0 &&
-        fstatat(dirfd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      continue;  // gone since the directory was read
-    }
-    uint8_t attr = AttributesOf(entry->d_name, st);
-    if ((attr & special & ~SearchAttrs) != 0) continue;
-    FoundName = entry->d_name;
-    FoundAttr = attr;
-    SearchError = 0;
-    return;
-  }
-  SearchError = 18;
-  EndSearch();
-}
-
-void ChangeDirectory(std::string_view name) {
-  std::string path(name);
-  if (chdir(path.c_str()) != 0) RunError(DirectoryError(errno), SiteChangeDirectory);
-}
 
 void OpenTextFile(TextFile& file, std::string_view name) {
   std::string path(name);

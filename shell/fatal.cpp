@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/cp437.h"
-#include "platform/files.h"
+#include "platform/dirsearch.h"
 #include "platform/numbers.h"
 #include "platform/pc.h"
 #include "screen/console.h"

@@ -9,77 +9,11 @@
 #include <cstring>
 
 #include "platform/heap.h"
+#include "platform/linescan.h"
 #include "screen/console.h"
 #include "shell/fatal.h"
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 namespace {
-
-// The bits of the 64 bytes at p that are a CR, an LF or a 26.
-#if defined(__x86_64__)
-__attribute__((target("avx2"))) inline uint64_t StopMaskWide(const uint8_t* p) {
-  const __m256i cr = _mm256_set1_epi8(13), lf = _mm256_set1_epi8(10), eof = _mm256_set1_epi8(26);
-  __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-  __m256i hitA =
-      _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(a, cr), _mm256_cmpeq_epi8(a, lf)),
-                      _mm256_cmpeq_epi8(a, eof));
-  __m256i hitB =
-      _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(b, cr), _mm256_cmpeq_epi8(b, lf)),
-                      _mm256_cmpeq_epi8(b, eof));
-  auto low = static_cast<uint32_t>(_mm256_movemask_epi8(hitA));
-  auto high = static_cast<uint32_t>(_mm256_movemask_epi8(hitB));
-  return uint64_t{low} | uint64_t{high} << 32;
-}
-const bool HaveAvx2 = __builtin_cpu_supports("avx2");
-#endif
-
-inline uint64_t StopMaskNarrow(const uint8_t* p) {
-  uint64_t mask = 0;
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8(13), lf = _mm_set1_epi8(10), eof = _mm_set1_epi8(26);
-  for (int i = 0; i < 64; i += 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
-                               _mm_cmpeq_epi8(v, eof));
-    mask |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(hit))) << i;
-  }
-#else
-  for (int i = 0; i < 64; ++i) {
-    if (p[i] == 13 || p[i] == 10 || p[i] == 26) mask |= uint64_t{1} << i;
-  }
-#endif
-  return mask;
-}
-
-uint64_t StopMask(const uint8_t* p) {
-#if defined(__x86_64__)
-  if (HaveAvx2) return StopMaskWide(p);
-#endif
-  return StopMaskNarrow(p);
-}
-
-// The index of the first CR, LF or 26 at or after file.Pos in the buffer, or file.Size.
-// The buffer is scanned once, 64 bytes at a time; its slack keeps the last block's read
-// inside it, and stops found in the slack are beyond Size and so never reported.
-size_t NextStop(TextFile& file) {
-  size_t pos = file.Pos;
-  if (file.ScanBase == SIZE_MAX || pos < file.ScanBase || pos >= file.ScanBase + 64) {
-    file.ScanBase = pos & ~size_t{63};
-    file.ScanMask = StopMask(file.Buffer + file.ScanBase);
-  }
-  uint64_t mask = file.ScanMask & (~uint64_t{0} << (pos - file.ScanBase));
-  while (mask == 0) {
-    file.ScanBase += 64;
-    if (file.ScanBase >= file.Size) return file.Size;
-    file.ScanMask = mask = StopMask(file.Buffer + file.ScanBase);
-  }
-  size_t stop = file.ScanBase + static_cast<size_t>(__builtin_ctzll(mask));
-  return stop < file.Size ? stop : file.Size;
-}
 
 // Consumes the line end at file.Pos (CR, CR LF or LF). The LF of a CR LF may lie in the
 // next buffer.
@@ -155,7 +89,7 @@ LineNode* AddRecord(Chain& chain, std::string_view name) {
 // by the same rules as ReadTextLine, but over local copies of the reader's state (a
 // store into a line's bytes could otherwise alias it) and one scan of the buffer. It
 // stops at the buffer's end, in front of a line that runs past it, or in front of a 26.
-template <uint64_t (*Mask)(const uint8_t*)>
+template <StopMaskFn Mask>
 __attribute__((always_inline)) inline void TakeWholeLinesWith(TextFile& file, Chain& chain,
                                                               std::string_view name) {
   const uint8_t* buf = file.Buffer;
@@ -193,19 +127,21 @@ __attribute__((always_inline)) inline void TakeWholeLinesWith(TextFile& file, Ch
   file.Pos = pos;
 }
 
-// The same loop built twice, so that the block scan is inlined into it in both forms.
-#if defined(__x86_64__)
-__attribute__((target("avx2"))) void TakeWholeLinesWide(TextFile& file, Chain& chain,
-                                                        std::string_view name) {
-  TakeWholeLinesWith<StopMaskWide>(file, chain, name);
-}
-#endif
+// RunWithStopMask builds the loop once for each form of the block scan.
+struct WholeLines {
+  TextFile& File;
+  Chain& Lines;
+  std::string_view Name;
+
+  template <StopMaskFn Mask>
+  __attribute__((always_inline)) inline void Run() {
+    TakeWholeLinesWith<Mask>(File, Lines, Name);
+  }
+};
 
 void TakeWholeLines(TextFile& file, Chain& chain, std::string_view name) {
-#if defined(__x86_64__)
-  if (HaveAvx2) return TakeWholeLinesWide(file, chain, name);
-#endif
-  TakeWholeLinesWith<StopMaskNarrow>(file, chain, name);
+  WholeLines loop{file, chain, name};
+  RunWithStopMask(loop);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // File services: the wildcard rules, attributes, the directory search, the error codes.
-#include "platform/files.h"
+#include "platform/dirsearch.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>

@@ -1,0 +1,75 @@
+// The processor's part of reading lines: finding the bytes that can end a line (CR, LF
+// and 26) 64 at a time, with AVX2 where the processor has it, else SSE2, else byte by
+// byte. Which of them ends a line, and how, is the loader's rule (viewer/lines.cpp).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/files.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+// The bits of the 64 bytes at p that are a CR, an LF or a 26.
+using StopMaskFn = uint64_t (*)(const uint8_t* p);
+
+inline uint64_t StopMaskNarrow(const uint8_t* p) {
+  uint64_t mask = 0;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8(13), lf = _mm_set1_epi8(10), eof = _mm_set1_epi8(26);
+  for (int i = 0; i < 64; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
+                               _mm_cmpeq_epi8(v, eof));
+    mask |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(hit))) << i;
+  }
+#else
+  for (int i = 0; i < 64; ++i) {
+    if (p[i] == 13 || p[i] == 10 || p[i] == 26) mask |= uint64_t{1} << i;
+  }
+#endif
+  return mask;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) inline uint64_t StopMaskWide(const uint8_t* p) {
+  const __m256i cr = _mm256_set1_epi8(13), lf = _mm256_set1_epi8(10), eof = _mm256_set1_epi8(26);
+  __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+  __m256i hitA =
+      _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(a, cr), _mm256_cmpeq_epi8(a, lf)),
+                      _mm256_cmpeq_epi8(a, eof));
+  __m256i hitB =
+      _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(b, cr), _mm256_cmpeq_epi8(b, lf)),
+                      _mm256_cmpeq_epi8(b, eof));
+  auto low = static_cast<uint32_t>(_mm256_movemask_epi8(hitA));
+  auto high = static_cast<uint32_t>(_mm256_movemask_epi8(hitB));
+  return uint64_t{low} | uint64_t{high} << 32;
+}
+
+extern const bool HaveAvx2;
+
+template <class Loop>
+__attribute__((target("avx2"))) void RunWithWideStopMask(Loop& loop) {
+  loop.template Run<StopMaskWide>();
+}
+#endif
+
+// Runs loop.Run<Mask>() with the widest mask this processor has as the template argument,
+// so that a loop over a whole buffer is built once for each and the scan is inlined into
+// it (mark Run always_inline).
+template <class Loop>
+void RunWithStopMask(Loop& loop) {
+#if defined(__x86_64__)
+  if (HaveAvx2) return RunWithWideStopMask(loop);
+#endif
+  loop.template Run<StopMaskNarrow>();
+}
+
+// The index of the first CR, LF or 26 at or after file.Pos in the buffer, or file.Size.
+// The buffer is scanned once, 64 bytes at a time (file.ScanBase and file.ScanMask keep
+// the block); its slack keeps the last block's read inside it, and stops found in the
+// slack are beyond Size and so never reported.
+size_t NextStop(TextFile& file);
