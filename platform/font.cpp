@@ -105,16 +105,18 @@ bool ParseFont(const std::string& b, Font& font, int& missing, std::string& erro
   missing = 0;
   for (int ch = 0; ch < 256; ++ch) {
     size_t glyph = static_cast<size_t>(ch);
+    bool found = true;
     if (unicode) {
-      auto found = drawn_by.find(Cp437ToUnicode(static_cast<uint8_t>(ch)));
-      if (found == drawn_by.end()) {
-        // Byte 0 and byte 255 are blanks on the adapter whatever the font calls them.
-        if (ch != 0 && ch != 255) ++missing;
-        continue;
-      }
-      glyph = found->second;
-    } else if (glyph >= glyphs) {
-      ++missing;
+      auto by = drawn_by.find(Cp437ToUnicode(static_cast<uint8_t>(ch)));
+      found = by != drawn_by.end();
+      if (found) glyph = by->second;
+    } else {
+      found = glyph < glyphs;
+    }
+    if (!found) {
+      // Byte 0 and byte 255 are blanks on the adapter whatever the font has for them, so
+      // a font without them lacks nothing, with a Unicode table or without.
+      if (ch != 0 && ch != 255) ++missing;
       continue;
     }
     std::memcpy(loaded.Glyphs[ch], b.data() + data + glyph * bytes_per_glyph, CellHeight);
