@@ -576,6 +576,7 @@ bool FrontReadKey(KeyEvent& key, Instant deadline) {
     SleepUntil(deadline);
     return false;
   }
+  bool looked = false;
   for (;;) {
     HandleSignals();
     if (InterruptPending) {
@@ -595,7 +596,14 @@ bool FrontReadKey(KeyEvent& key, Instant deadline) {
     Instant now = FrontNow();
     KeyTimeout(Keys, now);
     if (!Keys.Ready.empty()) continue;
-    if (now >= deadline) return false;
+    if (now >= deadline) {
+      // A poll during long work (a deadline already past) still takes what the terminal
+      // holds, once: raw mode turns Ctrl-C into a byte, and only reading sees it.
+      if (looked) return false;
+      looked = true;
+      WaitInput(now);
+      continue;
+    }
     WaitInput(std::min(deadline, KeyWaitEnd(Keys)));
   }
 }

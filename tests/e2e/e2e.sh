@@ -600,15 +600,21 @@ press Esc
 expect_exit 0 "hostile names Esc"
 
 # A FIFO and a socket matching the mask, chosen in the lister: the FIFO waits for a
-# writer until Ctrl-C ends the run; the socket cannot be opened (ENXIO, 21).
-mkdir -p "$work/pipe" "$work/sock"
+# writer, and a link to /dev/zero reads on for ever, until the Ctrl-C key ends the run
+# (raw mode makes it a byte, which only a read of the terminal sees); the socket cannot
+# be opened (ENXIO, 21).
+mkdir -p "$work/pipe" "$work/zero" "$work/sock"
 mkfifo "$work/pipe/PIPE.ZEL"
-here=$work/pipe start xterm-256color truecolor "$zelview"
-expect_screen "PIPE.ZEL" "FIFO listed"
-keys Down Enter
-sleep 0.3
-kill -INT "$(program_pid)"
-expect_exit 255 "Ctrl-C on a FIFO chosen in the lister"
+ln -s /dev/zero "$work/zero/ZERO.ZEL"
+for endless in pipe/PIPE.ZEL zero/ZERO.ZEL; do
+  here=$work/${endless%/*} start xterm-256color truecolor "$zelview"
+  expect_screen "${endless#*/}" "$endless listed"
+  keys Down Enter
+  sleep 0.3
+  keys C-c
+  expect_exit 255 "the Ctrl-C key on $endless chosen in the lister"
+  expect_screen "^C" "the Ctrl-C key on $endless says so"
+done
 if perl -MIO::Socket::UNIX -e 'IO::Socket::UNIX->new(Local => $ARGV[0], Listen => 1) or exit 1' "$work/sock/SOCK.ZEL"; then
   here=$work/sock start xterm-256color truecolor "$zelview"
   expect_screen "SOCK.ZEL" "socket listed"
