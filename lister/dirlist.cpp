@@ -3,11 +3,12 @@
 // that Enter opens or enters the right entry.
 #include <cstring>
 #include <string>
-#include <unordered_set>
 
 #include "lister/lister.h"
 #include "platform/cp437.h"
 #include "platform/dirsearch.h"
+#include "platform/pc.h"
+#include "screen/console.h"
 
 HeapMarkValue DirListMark = 0;
 
@@ -35,10 +36,10 @@ DirNode* NewNode(std::string_view shown, uint8_t attr, uint32_t index, const cha
 
 }  // namespace
 
-std::string ShownName(std::string_view real, const std::unordered_set<std::string>& taken) {
+std::string ShownName(std::string_view real, ShownNames& names) {
   std::string glyphs;
   bool exact = Utf8ToCp437(real, glyphs);
-  if (exact && glyphs.size() <= ShownWidth && !taken.contains(glyphs)) return glyphs;
+  if (exact && glyphs.size() <= ShownWidth && names.Taken.insert(glyphs).second) return glyphs;
   // Keep an extension of up to three characters and as much of the start as fits.
   std::string ext;
   size_t dot = glyphs.rfind('.');
@@ -46,11 +47,15 @@ std::string ShownName(std::string_view real, const std::unordered_set<std::strin
     ext = glyphs.substr(dot);
     glyphs.resize(dot);
   }
-  for (int n = 1;; ++n) {
-    std::string tag = "~" + std::to_string(n);
+  // Every N tried for this stem before is shown already, so the search goes on after
+  // the last one.
+  uint32_t& n = names.LastTag[glyphs.substr(0, ShownWidth - 2 - ext.size()) + ext];
+  for (;;) {
+    ++names.Tries;
+    std::string tag = "~" + std::to_string(++n);
     size_t head = ShownWidth - tag.size() - ext.size();
     std::string shown = glyphs.substr(0, head) + tag + ext;
-    if (!taken.contains(shown)) return shown;
+    if (names.Taken.insert(shown).second) return shown;
   }
 }
 
@@ -62,10 +67,14 @@ DirNode* BuildDirList(std::string_view mask) {
   std::string prefix;
   size_t slash = mask.rfind('/');
   if (slash != std::string_view::npos) prefix = std::string(mask.substr(0, slash + 1));
-  std::unordered_set<std::string> taken;
+  ShownNames names;
   for (FindFirstEntry(mask, 63); SearchError == 0; FindNextEntry()) {
-    std::string shown = ShownName(FoundName, taken);
-    taken.insert(shown);
+    // A scan of a huge or slow directory can be left with Ctrl-C like any other work.
+    if (count % 256 == 0) {
+      PollKeys();
+      CheckBreak();
+    }
+    std::string shown = ShownName(FoundName, names);
     DirNode* node = NewNode(shown, FoundAttr, ++count, CopyToHeap(prefix + FoundName));
     node->Prev = tail;
     tail->Next = node;

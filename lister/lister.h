@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/counted.h"
@@ -28,10 +29,19 @@ extern HeapMarkValue DirListMark;
 // own order.
 DirNode* BuildDirList(std::string_view mask);
 
-// How a file system name is shown in the list's 12 columns: as it is when it fits and
-// every character has a code page 437 glyph; otherwise shortened around "~N". taken
-// holds the names already shown in this list, so that no two look the same.
-std::string ShownName(std::string_view real, const std::unordered_set<std::string>& taken);
+// The names one list shows so far, so that no two look the same, and for each shortened
+// stem the last N it was given, so that a directory of names sharing a long start is
+// named in one pass instead of trying ~1, ~2, ... afresh for every name.
+struct ShownNames {
+  std::unordered_set<std::string> Taken;
+  std::unordered_map<std::string, uint32_t> LastTag;
+  size_t Tries = 0;  // shortened names tried, for the tests
+};
+
+// How a file system name is shown in the list's 12 columns, recorded in names: as it is
+// when it fits and every character has a code page 437 glyph; otherwise shortened
+// around "~N".
+std::string ShownName(std::string_view real, ShownNames& names);
 
 void RunLister(DirNode* head, int left, int top, int right, int bottom);
 void DrawLister();

@@ -91,7 +91,7 @@ bool Utf8ToCp437(std::string_view real, std::string& out) {
   bool exact = true;
   for (size_t i = 0; i < real.size();) {
     int cp = UnicodeToCp437(NextUtf8(real, i));
-    if (cp < 0) {
+    if (cp < 32) {
       out += '?';
       exact = false;
     } else {

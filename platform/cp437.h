@@ -16,8 +16,9 @@ void AppendCp437Utf8(std::string& out, uint8_t b);
 // maps to itself; control code points map to their byte as well.
 int UnicodeToCp437(char32_t u);
 
-// Appends the code page 437 form of UTF-8 text to out; false when a character has no
-// glyph there or the bytes are not UTF-8 (out then holds "?" in their place). Linux
+// Appends the code page 437 form of a UTF-8 name to out; false when a character has no
+// glyph there, is a control character (a DOS name holds none, and the console would act
+// on some of them) or the bytes are not UTF-8: out then holds "?" in their place. Linux
 // names are UTF-8; the console shows code page 437.
 bool Utf8ToCp437(std::string_view text, std::string& out);
 

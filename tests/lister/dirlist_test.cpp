@@ -118,17 +118,41 @@ TEST(DirList, ShownNames) {
       {"caf\xC3\xA9.zel", "caf\x82.zel"},  // é has a glyph
       {"\xE2\x82\xAC.zel", "?~1.zel"},     // € has none
       {"bad\xFF.zel", "bad?~1.zel"},       // not UTF-8
-      {"line\nfeed", "line\nfeed"},        // shown as its glyph, never obeyed
+      {"line\nfeed", "line?feed~1"},       // a control byte never reaches the console
+      {"x\r.zel", "x?~1.zel"},
+      {"x\b.zel", "x?~2.zel"},          // kept apart from the one before
+      {"\xE2\x99\xAA.zel", "?~2.zel"},  // a glyph of a control byte (13) is one too
       {"averyverylongname", "averyveryl~1"},
       {"a.markdown.txt", "a.mark~1.txt"},
   };
-  std::unordered_set<std::string> taken;
+  ShownNames names;
   for (const Case& c : cases) {
-    std::string shown = ShownName(c.Real, taken);
+    std::string shown = ShownName(c.Real, names);
     EXPECT_EQ(shown, c.Shown) << c.Real;
     EXPECT_LE(shown.size(), 12u) << c.Real;
-    taken.insert(shown);
   }
+}
+
+// Thousands of long names with one start: each is named in about one try, not in as
+// many tries as there are names before it, and all stay apart.
+TEST(DirList, LongNamesWithOneStartInOnePass) {
+  TempDir dir;
+  constexpr int Count = 5000;
+  for (int i = 0; i < Count; ++i) dir.Write("chapter-" + std::to_string(100000 + i) + ".zel", "");
+  InDirectory in(dir.Path);
+  std::vector<Entry> entries = Build("*.ZEL");
+  ASSERT_EQ(entries.size(), Count + 1u);
+  std::unordered_set<std::string> shown;
+  for (const Entry& e : entries) shown.insert(e.Name);
+  EXPECT_EQ(shown.size(), entries.size());
+  EXPECT_TRUE(shown.contains("chapte~1.zel"));
+  EXPECT_TRUE(shown.contains("cha~5000.zel"));
+
+  ShownNames names;
+  for (int i = 0; i < Count; ++i) ShownName("chapter-" + std::to_string(i) + ".zel", names);
+  ShownName("cha~5001.zel", names);  // a real name in the shortened form
+  EXPECT_EQ(ShownName("chapter-next.zel", names), "cha~5002.zel");
+  EXPECT_LE(names.Tries, size_t{Count + 3});
 }
 
 }  // namespace

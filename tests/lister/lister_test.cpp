@@ -281,6 +281,18 @@ TEST(Lister, CtrlBreakEndsAnEndlessLoad) {
   close(writer);
 }
 
+// Ctrl-C while a large directory is scanned ends the run there, before the list shows.
+TEST(Lister, CtrlBreakEndsALongScan) {
+  Pack pack(600);
+  InDirectory in(pack.Dir.Path);
+  HeadlessReset();
+  InterruptWithBreak();
+  EXPECT_EQ(RunProgram({}), 255);
+  for (const Frame& frame : Headless.Frames)
+    EXPECT_EQ(FrameRowText(frame, 10).find("ZELINFO.ZEL"), std::string::npos);
+  EXPECT_NE(FrameRowText(Headless.Last, 1).find("^C"), std::string::npos);
+}
+
 TEST(Lister, EscWipesAndEndsWithTheExitScreen) {
   Pack pack(3);
   InDirectory in(pack.Dir.Path);

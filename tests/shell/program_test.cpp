@@ -28,10 +28,17 @@ TEST(Program, MissingFileOrDirectoryIsNotFound) {
 }
 
 TEST(Program, MissingNameShownInItsGlyphs) {
-  // UTF-8 as typed becomes code page 437; an escape byte stays a byte the front end
-  // draws as its glyph, never a control sequence.
-  RunWith({"caf\xC3\xA9\x1B]0;x.zel"}, {});
-  EXPECT_EQ(Headless.Teletype, Banner + "\r\nFile not found : 'caf\x82\x1B]0;x.zel'\r\n");
+  // UTF-8 as typed becomes code page 437; a control byte, which the console would obey
+  // (a carriage return lets the rest of the name overwrite the message), shows as "?".
+  struct Case {
+    std::string Typed;
+    std::string Shown;
+  };
+  for (const Case& c : {Case{"caf\xC3\xA9\x1B]0;x.zel", "caf\x82?]0;x.zel"},
+                        Case{"a\rEVIL", "a?EVIL"}, Case{"b\b\a\nc\x01", "b???c?"}}) {
+    RunWith({c.Typed}, {});
+    EXPECT_EQ(Headless.Teletype, Banner + "\r\nFile not found : '" + c.Shown + "'\r\n") << c.Shown;
+  }
 }
 
 TEST(Program, BannerColours) {
