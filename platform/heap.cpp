@@ -3,9 +3,13 @@
 #include "platform/heap.h"
 
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -77,6 +81,26 @@ void QuietPreparer() {
 Arena Heap;
 
 namespace {
+
+constexpr size_t SmallestArena = size_t{64} << 10;
+
+// The address space a limit on it (ulimit -v) leaves the arena: half of what the process
+// does not use yet, so that the program's other memory (the reader's buffers, the
+// helpers' stacks, the library's own heap) keeps the other half. The arena is address
+// space reserved in one piece, so without this a limit below the cap refused every
+// allocation, even that of a small file's first line.
+size_t RoomUnderLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+  size_t used_pages = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%zu", &used_pages) != 1) used_pages = 0;
+    std::fclose(statm);
+  }
+  size_t used = used_pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  size_t cap = static_cast<size_t>(limit.rlim_cur);
+  return used < cap ? (cap - used) / 2 / PageBytes * PageBytes : 0;
+}
 
 void MoveSoft(size_t soft) {
   Heap.Soft = soft < Heap.Top ? Heap.Top : soft > Heap.Cap ? Heap.Cap : soft;
@@ -165,9 +189,16 @@ void HeapStart(size_t cap_bytes) {
   Heap.Top = 0;
   Heap.Touched = 0;
   Heap.Soft = 0;
+  cap_bytes = std::min(cap_bytes, RoomUnderLimit());
   if (cap_bytes == 0) return;
-  void* p = mmap(nullptr, cap_bytes, PROT_READ | PROT_WRITE,
-                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  void* p;
+  // Where even that is refused, a smaller arena still opens a small file.
+  for (;;) {
+    p = mmap(nullptr, cap_bytes, PROT_READ | PROT_WRITE,
+             MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p != MAP_FAILED || cap_bytes / 2 < SmallestArena) break;
+    cap_bytes = cap_bytes / 2 / PageBytes * PageBytes;
+  }
   if (p == MAP_FAILED) return;  // an arena of no bytes: every allocation fails cleanly
   Heap.Base = static_cast<unsigned char*>(p);
   Heap.Cap = cap_bytes;
