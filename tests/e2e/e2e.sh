@@ -544,6 +544,18 @@ start xterm-256color truecolor env ZELVIEW_MEMORY=65536 "$zelview" BIG.ZEL
 expect_screen "Insufficient memory to load : 'BIG.ZEL'" "memory cap message"
 expect_exit 255 "memory cap"
 
+# An address-space limit (ulimit -v) below the heap's cap: a small file still opens, and
+# one too large for what the limit leaves ends with "Insufficient memory to load".
+yes x | head -n 1000000 | sed 's/$/\r/' > "$work/HUGE.ZEL"
+start xterm-256color truecolor sh -c 'ulimit -v 200000 && exec "$0" SIXTY.ZEL' "$zelview"
+expect_row 25 "F1-Help" "under ulimit -v a small file opens"
+keys Escape
+expect_exit 0 "under ulimit -v, Esc"
+start xterm-256color truecolor sh -c 'ulimit -v 200000 && exec "$0" HUGE.ZEL' "$zelview"
+expect_screen "Insufficient memory to load : 'HUGE.ZEL'" "under ulimit -v a large file"
+expect_exit 255 "under ulimit -v a large file"
+rm -f "$work/HUGE.ZEL"
+
 # A run-time failure: a file removed after the scan (2), a directory removed after the
 # scan (3); the report is on the screen after the terminal is restored.
 mkdir -p "$work/rt2" "$work/rt3/GONE.ZEL"
