@@ -8,6 +8,7 @@ set(ZEL_TERM_PURE_SOURCES
   ${CMAKE_SOURCE_DIR}/frontends/term/writer.cpp
 )
 set(ZEL_TERM_SOURCES
+  ${CMAKE_SOURCE_DIR}/frontends/term/signals.cpp
   ${CMAKE_SOURCE_DIR}/frontends/term/term.cpp
   ${ZEL_TERM_PURE_SOURCES}
 )

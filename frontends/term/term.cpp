@@ -4,8 +4,8 @@
 // The emulated PC hands over whole frames; the cell writer (writer.cpp) turns each one
 // into the bytes that change what the terminal shows, sent in one write. Keys are read
 // with poll when the program waits and decoded by keys.cpp; the wait also watches a
-// pipe that the signal handlers write to, so Ctrl-C from another process, a resize or
-// a resume wakes it. Nothing here spins: every wait sleeps in the kernel.
+// pipe that the signal handlers (signals.cpp) write to, so Ctrl-C from another process,
+// a resize or a resume wakes it. Nothing here spins: every wait sleeps in the kernel.
 //
 // Ways out, and what gives the terminal back on each:
 // - FrontClose, on every end the program itself takes (normal end, the fatal
@@ -19,8 +19,6 @@
 // - exit() from anywhere else: an atexit handler closes as FrontClose would.
 // Ctrl-Z and SIGTSTP give the terminal back and stop; SIGCONT takes it again and
 // paints the whole picture anew.
-//
-// Reads the platform's BreakFlag (set on SIGINT).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -30,15 +28,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "frontends/term/caps.h"
 #include "frontends/term/keys.h"
+#include "frontends/term/signals.h"
 #include "frontends/term/writer.h"
 #include "platform/cp437.h"
 #include "platform/frontend.h"
@@ -57,9 +54,7 @@ bool CapsRead = false;
 TermCaps Caps;
 WriterOptions Writing;
 
-bool Open = false;              // between a FrontOpen that worked and FrontClose
-volatile sig_atomic_t Raw = 0;  // the terminal is in our modes right now
-termios Saved;                  // the settings found at FrontOpen
+bool Open = false;  // between a FrontOpen that worked and FrontClose
 KeyDecoder Keys;
 TermScreen Shown;
 Frame Last;
@@ -67,21 +62,6 @@ bool HaveLast = false;
 int TermRows = ScreenRows;
 int TermCols = ScreenCols;
 bool Small = false;  // too small for the picture: the notice shows instead
-
-int WakePipe[2] = {-1, -1};
-volatile sig_atomic_t ResizePending = 0;
-volatile sig_atomic_t ResumePending = 0;
-volatile sig_atomic_t InterruptPending = 0;
-bool StopAllowed = false;  // SIGTSTP was not ignored when the program started
-
-// What a signal handler writes, made ready beforehand: the give-back bytes, and the
-// last picture in two buffers so that one is always whole.
-char GiveBack[512];
-size_t GiveBackLength = 0;
-constexpr size_t PictureRoom = 1 << 17;
-char Pictures[2][PictureRoom];
-size_t PictureLength[2] = {0, 0};
-volatile sig_atomic_t PictureReady = 0;  // which buffer is whole
 
 // The teletype, before the display is taken: stdout when it is a terminal, else stderr.
 int TeletypeFd = -1;
@@ -130,180 +110,6 @@ void Send(std::string_view bytes) {
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
-// WriteRaw and GiveBackNow run inside signal handlers, as do the handlers below: they
-// make async-signal-safe calls only.
-void WriteRaw(const char* p, size_t length) {
-  while (length > 0) {
-    ssize_t n = write(Out, p, length);
-    if (n > 0) {
-      p += n;
-      length -= static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      return;
-    }
-  }
-}
-
-// Gives the terminal back from a signal handler: the bytes made ready, then the
-// settings. picture adds the last picture on the normal screen.
-void GiveBackNow(bool picture) {
-  if (!Raw) return;
-  Raw = 0;
-  WriteRaw(GiveBack, GiveBackLength);
-  if (picture) {
-    int ready = PictureReady;
-    WriteRaw(Pictures[ready], PictureLength[ready]);
-  }
-  tcsetattr(In, TCSANOW, &Saved);
-}
-
-void Wake() {
-  if (WakePipe[1] >= 0) {
-    char byte = 0;
-    ssize_t ignored = write(WakePipe[1], &byte, 1);
-    (void)ignored;
-  }
-}
-
-// ---------------------------------------------------------------------------------
-// Signals
-
-constexpr int FatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int HandledSignals[] = {SIGINT, SIGTERM, SIGHUP,  SIGQUIT,  SIGSEGV, SIGBUS,
-                                  SIGFPE, SIGILL,  SIGABRT, SIGWINCH, SIGCONT, SIGTSTP};
-struct sigaction Before[std::size(HandledSignals)];
-bool Installed[std::size(HandledSignals)] = {};
-char AltStack[1 << 16];
-
-void Reraise(int sig) {
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  sigaction(sig, &dfl, nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);
-}
-
-void OnFatal(int sig) {
-  GiveBackNow(true);
-  Reraise(sig);
-}
-
-void OnInterrupt(int) {
-  int saved = errno;
-  BreakFlag = 1;
-  InterruptPending = 1;
-  Wake();
-  errno = saved;
-}
-
-void OnResize(int) {
-  int saved = errno;
-  ResizePending = 1;
-  Wake();
-  errno = saved;
-}
-
-void OnResume(int) {
-  int saved = errno;
-  ResumePending = 1;
-  Wake();
-  errno = saved;
-}
-
-void Install(int sig, void (*handler)(int), int flags);
-
-// SIGTSTP, from Ctrl-Z or from outside: give the terminal back, stop, and on the
-// resume ask for the terminal to be taken again.
-void OnStop(int) {
-  int saved = errno;
-  bool was_raw = Raw;
-  GiveBackNow(false);
-  Reraise(SIGTSTP);  // stops here until SIGCONT
-  Install(SIGTSTP, OnStop, SA_RESTART);
-  if (was_raw) ResumePending = 1;
-  errno = saved;
-}
-
-int SignalSlot(int sig) {
-  for (size_t i = 0; i < std::size(HandledSignals); ++i) {
-    if (HandledSignals[i] == sig) return static_cast<int>(i);
-  }
-  return -1;
-}
-
-void Install(int sig, void (*handler)(int), int flags) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = flags;
-  sigaction(sig, &action, nullptr);
-}
-
-// Installs a handler, remembering what was there. Signals the program was started
-// with ignored (a shell's background job, nohup) stay ignored.
-void Catch(int sig, void (*handler)(int), int flags, bool keep_ignored) {
-  int slot = SignalSlot(sig);
-  if (sigaction(sig, nullptr, &Before[slot]) != 0) return;
-  if (keep_ignored && Before[slot].sa_handler == SIG_IGN) return;
-  Install(sig, handler, flags);
-  Installed[slot] = true;
-}
-
-void InstallHandlers() {
-  stack_t stack{};
-  stack.ss_sp = AltStack;
-  stack.ss_size = sizeof AltStack;
-  sigaltstack(&stack, nullptr);
-  Catch(SIGINT, OnInterrupt, SA_RESTART, true);
-  for (int sig : FatalSignals) {
-    bool crash = sig != SIGTERM && sig != SIGHUP && sig != SIGQUIT;
-    Catch(sig, OnFatal, crash ? SA_ONSTACK : SA_RESTART, !crash);
-  }
-  Catch(SIGWINCH, OnResize, SA_RESTART, false);
-  Catch(SIGCONT, OnResume, SA_RESTART, false);
-  Catch(SIGTSTP, OnStop, SA_RESTART, true);
-  StopAllowed = Installed[SignalSlot(SIGTSTP)];
-}
-
-// Ctrl-C before the display is taken (a long load, a pipe that never writes) ends the
-// run the way Ctrl-Break does, with "^C" and status 255, rather than killing it by the
-// signal: the flag stops the reader and the loader ends the run. Installed as the
-// program starts; FrontOpen's handlers take over from it and give it back.
-struct EarlyInterrupt {
-  EarlyInterrupt() {
-    struct sigaction before {};
-    if (sigaction(SIGINT, nullptr, &before) == 0 && before.sa_handler != SIG_IGN) {
-      Install(SIGINT, OnInterrupt, 0);
-    }
-  }
-} Early;
-
-void RemoveHandlers() {
-  for (size_t i = 0; i < std::size(HandledSignals); ++i) {
-    if (Installed[i]) sigaction(HandledSignals[i], &Before[i], nullptr);
-    Installed[i] = false;
-  }
-}
-
-// Holds off the handled signals while the terminal changes hands.
-sigset_t BlockSignals() {
-  sigset_t set, before;
-  sigemptyset(&set);
-  for (int sig : HandledSignals) sigaddset(&set, sig);
-  sigprocmask(SIG_BLOCK, &set, &before);
-  return before;
-}
-
-void UnblockSignals(const sigset_t& before) {
-  sigprocmask(SIG_SETMASK, &before, nullptr);
-}
-
 // ---------------------------------------------------------------------------------
 // The display
 
@@ -337,14 +143,9 @@ std::string ClosingPicture(const Frame& frame) {
   return bytes + ExitPicture(frame, Caps.Depth, TermCols);
 }
 
-// Makes the last picture ready for a signal handler, in the buffer it is not reading.
+// Makes the last picture ready for a signal handler.
 void PreparePicture(const Frame& frame) {
-  std::string bytes = ClosingPicture(frame);
-  int spare = 1 - PictureReady;
-  PictureLength[spare] = bytes.size() <= PictureRoom ? bytes.size() : 0;
-  std::memcpy(Pictures[spare], bytes.data(), PictureLength[spare]);
-  std::atomic_signal_fence(std::memory_order_release);
-  PictureReady = spare;
+  ReadyPicture(ClosingPicture(frame));
 }
 
 // Cuts text to at most n characters (not bytes).
@@ -540,10 +341,7 @@ bool FrontOpen() {
     return false;
   }
   ReadCaps();
-  std::string back = GiveBackBytes(Caps);
-  GiveBackLength = std::min(back.size(), sizeof GiveBack);
-  std::memcpy(GiveBack, back.data(), GiveBackLength);
-  PictureLength[0] = PictureLength[1] = 0;
+  ReadyGiveBack(GiveBackBytes(Caps));
   if (pipe2(WakePipe, O_CLOEXEC | O_NONBLOCK) != 0) WakePipe[0] = WakePipe[1] = -1;
   Keys = KeyDecoder{};
   Keys.Strings = Caps.Keys;
