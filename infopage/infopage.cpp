@@ -87,7 +87,7 @@ void ShowInfoScreen() {
   SetDisplayStart(160);
   WaitDisplayActive();
   WaitRetraceStart();
-  Uncrunch(InfoScreen, 160, InfoScreenLength);
+  Uncrunch(InfoScreen.Bytes, 160, InfoScreen.Length);
   SetDisplayStart(80);
   InfoTopRow = 2;
   InfoLastKey = 72;

@@ -73,7 +73,7 @@ void ScrollIntoView() {
 void BackToTheList() {
   SetBackground(0);
   ClearWindow();
-  Uncrunch(ListerScreen, 0, ListerScreenLength);
+  Uncrunch(ListerScreen.Bytes, 0, ListerScreen.Length);
   Redraw = true;
 }
 
@@ -131,7 +131,7 @@ void RunLister(DirNode* head, int left, int top, int right, int bottom) {
   Top = top;
   Right = right;
   Bottom = bottom;
-  Uncrunch(ListerScreen, 0, ListerScreenLength);
+  Uncrunch(ListerScreen.Bytes, 0, ListerScreen.Length);
   TakeList(head);
   WindowSpan = bottom - top;
   Redraw = true;

@@ -57,3 +57,7 @@ void FrontClose(const Frame* last);
 // Text for the standard output after the display is given back (the run-time failure
 // report).
 void FrontStdout(std::string_view text);
+
+// Text for the standard error after the display is given back (a fault in the pack's
+// own screens, which the run went on without).
+void FrontStderr(std::string_view text);

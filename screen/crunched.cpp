@@ -1,7 +1,15 @@
-// The decoder of the compact screen format the built-in screens are stored in.
+// The decoder of the compact screen format, and the screens a run draws with it.
 #include "screen/crunched.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
 #include "platform/pc.h"
+#include "screen/art.h"
 
 // Offsets are 16-bit on purpose: the screen segment is 64 KiB and a position that runs
 // past its end wraps inside it, as it would in the real segment, instead of leaving it.
@@ -46,4 +54,133 @@ void Uncrunch(const uint8_t* source, uint32_t destination, uint16_t length) {
       i += 1;
     }
   }
+}
+
+CrunchedScreen ExitScreen{BuiltInExitScreen, BuiltInExitScreenLength};
+CrunchedScreen ListerScreen{BuiltInListerScreen, BuiltInListerScreenLength};
+CrunchedScreen StatusBar{BuiltInStatusBar, BuiltInStatusBarLength};
+CrunchedScreen InfoScreen{BuiltInInfoScreen, BuiltInInfoScreenLength};
+
+const ScreenPlace ScreenPlaces[ScreenCount] = {
+    {"ListerScreen", &ListerScreen, 1, 24},
+    {"InfoScreen", &InfoScreen, 2, 36},
+    {"StatusBar", &StatusBar, 25, 25},
+    {"ExitScreen", &ExitScreen, 2, 21},
+};
+
+namespace {
+
+// A pack's art file is a few screens of text; anything much larger is not one.
+constexpr size_t PackArtMaxBytes = 64 << 10;
+
+// The bytes of the pack's screens in use, for the rest of the run.
+std::vector<PackScreen> PackScreens;
+
+bool ReadWhole(const std::string& path, std::string& text, std::string& error) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = std::string("cannot be read: ") + std::strerror(errno);
+    return false;
+  }
+  text.clear();
+  char buffer[8192];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = std::string("cannot be read: ") + std::strerror(errno);
+      close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+    if (text.size() > PackArtMaxBytes) {
+      error = "larger than 64 KiB; a screen file is refused beyond that";
+      close(fd);
+      return false;
+    }
+  }
+  close(fd);
+  return true;
+}
+
+const ScreenPlace* PlaceOf(const std::string& name) {
+  for (const ScreenPlace& place : ScreenPlaces) {
+    if (name == place.Name) return &place;
+  }
+  return nullptr;
+}
+
+std::string Line(int line, const std::string& what) {
+  return "line " + std::to_string(line) + ": " + what;
+}
+
+}  // namespace
+
+bool ReadPackArt(const std::string& path, std::vector<PackScreen>& screens, std::string& error) {
+  screens.clear();
+  std::string text;
+  if (!ReadWhole(path, text, error)) return false;
+  std::vector<ArtScreen> arts;
+  if (!ReadArt(text, arts, error)) return false;
+  std::vector<PackScreen> read;
+  for (ArtScreen& art : arts) {
+    const ScreenPlace* place = PlaceOf(art.Name);
+    if (!place) {
+      error = Line(art.Line, "no screen is called " + art.Name +
+                                 " (ListerScreen, InfoScreen, StatusBar or ExitScreen)");
+      return false;
+    }
+    for (const PackScreen& earlier : read) {
+      if (earlier.Place == place) {
+        error = Line(art.Line, "a second " + art.Name);
+        return false;
+      }
+    }
+    int last = art.Top + static_cast<int>(art.Rows.size()) - 1;
+    if (art.Top < place->First || last > place->Last) {
+      size_t outside = art.Top < place->First ? 0 : static_cast<size_t>(place->Last - art.Top + 1);
+      std::string rows = place->First == place->Last ? "row " + std::to_string(place->First)
+                                                     : "rows " + std::to_string(place->First) +
+                                                           "-" + std::to_string(place->Last);
+      error = Line(art.RowLines[outside], "row " + std::to_string(art.Top + outside) +
+                                              " is outside the " + rows + " that " + art.Name +
+                                              " may draw");
+      return false;
+    }
+    // The program draws the screen from its place's first row: rows above the art's
+    // top are left as they are.
+    art.Rows.insert(art.Rows.begin(), static_cast<size_t>(art.Top - place->First), {});
+    art.Top = place->First;
+    PackScreen screen;
+    screen.Place = place;
+    std::vector<uint8_t> bytes = CrunchArt(art);
+    screen.Bytes.assign(bytes.begin(), bytes.end());
+    read.push_back(std::move(screen));
+  }
+  screens = std::move(read);
+  return true;
+}
+
+void UseBuiltInScreens() {
+  PackScreens.clear();
+  ExitScreen = {BuiltInExitScreen, BuiltInExitScreenLength};
+  ListerScreen = {BuiltInListerScreen, BuiltInListerScreenLength};
+  StatusBar = {BuiltInStatusBar, BuiltInStatusBarLength};
+  InfoScreen = {BuiltInInfoScreen, BuiltInInfoScreenLength};
+}
+
+std::string TakePackScreens() {
+  UseBuiltInScreens();
+  std::error_code missing;
+  if (!std::filesystem::exists(PackArtName, missing)) return "";
+  std::string error;
+  if (!ReadPackArt(PackArtName, PackScreens, error)) {
+    PackScreens.clear();
+    return std::string(PackArtName) + ": " + error;
+  }
+  for (const PackScreen& screen : PackScreens) {
+    *screen.Place->Screen = {screen.Bytes.data(), static_cast<uint16_t>(screen.Bytes.size())};
+  }
+  return "";
 }

@@ -1,6 +1,16 @@
 // The zelview executable's entry; the front end is whichever one the executable links.
+#include <cstdio>
+#include <string_view>
+
 #include "shell/program.h"
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string_view(argv[1]) == "--check-art") {
+    if (argc > 3) {
+      std::fprintf(stderr, "usage: zelview --check-art [FILE]\n");
+      return 2;
+    }
+    return CheckArt(argc == 3 ? argv[2] : "");
+  }
   return RunProgram(CommandWords(argc, argv));
 }

@@ -1,6 +1,7 @@
 // Start-up, the choice of mode, and shut-down.
 #include "shell/program.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,9 @@ DirNode* DirHead = nullptr;
 
 namespace {
 
+// What was wrong with the pack's own screens, said once the display is given back.
+std::string ArtFault;
+
 // As the run time does before the program starts: every global zeroed. Start-up then
 // gives the settings their values.
 void ResetSettings() {
@@ -38,6 +42,7 @@ void ResetSettings() {
   LinesHead = nullptr;
   DirHead = nullptr;
   LoadedFirst = LoadedLast = nullptr;
+  ArtFault.clear();
 }
 
 // A process cannot change its shell's directory, so the directory the run ended in is
@@ -67,7 +72,7 @@ void TakeScreen() {
 [[noreturn]] void ShutDown() {
   SetVideoMode(StartupMode);
   SetCursorShape(CursorHidden);
-  Uncrunch(ExitScreen, 160, ExitScreenLength);
+  Uncrunch(ExitScreen.Bytes, 160, ExitScreen.Length);
   ShineSweep(1, 1, 80, 25, 15);
   SetCursorShape(CursorVisible);
   MoveCursor(1, 21);
@@ -77,6 +82,8 @@ void TakeScreen() {
 
 [[noreturn]] void ProgramMain(const std::vector<std::string>& words) {
   ConsoleStart();
+  // The pack's own screens serve the whole run, whichever directory it moves to.
+  ArtFault = TakePackScreens();
   StartupMode = CurrentMode();
   HeapMark = HeapTakeMark();
   ViewerFore = 11;
@@ -118,6 +125,21 @@ std::vector<std::string> CommandWords(int argc, char** argv) {
   return words;
 }
 
+int CheckArt(const std::string& path) {
+  std::string name = path.empty() ? PackArtName : path;
+  std::vector<PackScreen> screens;
+  std::string error;
+  if (!ReadPackArt(name, screens, error)) {
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+    return 1;
+  }
+  std::string held;
+  for (const PackScreen& screen : screens)
+    held += std::string(held.empty() ? "" : ", ") + screen.Place->Name;
+  std::printf("%s: good; it gives %s\n", name.c_str(), held.c_str());
+  return 0;
+}
+
 int RunProgram(const std::vector<std::string>& words) {
   ResetPc();
   ResetSettings();
@@ -141,5 +163,6 @@ int RunProgram(const std::vector<std::string>& words) {
     FrontClose(nullptr);
   }
   if (!report.empty()) FrontStdout(report);
+  if (!ArtFault.empty()) FrontStderr(ArtFault + "\n");
   return status;
 }

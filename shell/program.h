@@ -25,6 +25,12 @@ extern DirNode* DirHead;
 // already split and unquoted the line); an argument with no byte above 32 is no word.
 std::vector<std::string> CommandWords(int argc, char** argv);
 
+// zelview --check-art [FILE]: reads FILE (the current directory's ZELVIEW.ART when
+// empty) as a pack's own screens would be read, without running. Says what it holds on
+// the standard output and returns 0, or says what is wrong on the standard error, as a
+// run would, and returns 1.
+int CheckArt(const std::string& path);
+
 // One whole run: resets every piece of state, runs the program on the words, gives the
 // display back however the run ended, and returns the exit status.
 int RunProgram(const std::vector<std::string>& words);

@@ -1,7 +1,7 @@
 // crunch: turns the art sources of the built-in screens into the C++ source that holds
-// their crunched bytes. Run by the build:  crunch OUTPUT.cpp SCREEN.art...
-// The output depends on nothing but the sources' contents and file names, so the same
-// art always gives the same file.
+// their crunched bytes (BuiltInExitScreen for the screen named ExitScreen). Run by the build:
+// crunch OUTPUT.cpp SCREEN.art... The output depends on nothing but the sources' contents and file
+// names, so the same art always gives the same file.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "tools/crunchlib.h"
+#include "screen/art.h"
 
 namespace {
 
@@ -28,14 +28,14 @@ void AppendScreen(std::string& out, const std::string& source, const ArtScreen& 
   out += "\n// " + source + ": rows " + std::to_string(art.Top) + "-" +
          std::to_string(art.Top + static_cast<int>(art.Rows.size()) - 1) + ", drawn from offset " +
          std::to_string((art.Top - 1) * 160) + ".\n";
-  out += "const uint8_t " + art.Name + "[] = {";
+  out += "const uint8_t BuiltIn" + art.Name + "[] = {";
   for (size_t i = 0; i < bytes.size(); ++i) {
     out += i % 16 == 0 ? "\n    " : " ";
     std::snprintf(hex, sizeof hex, "0x%02X,", bytes[i]);
     out += hex;
   }
   out += "\n};\n";
-  out += "const uint16_t " + art.Name + "Length = " + std::to_string(bytes.size()) + ";\n";
+  out += "const uint16_t BuiltIn" + art.Name + "Length = " + std::to_string(bytes.size()) + ";\n";
 }
 
 }  // namespace
@@ -57,23 +57,26 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "crunch: cannot read %s\n", path.c_str());
       return 1;
     }
-    ArtScreen art;
-    if (!ReadArt(text, art, error)) {
+    std::vector<ArtScreen> screens;
+    if (!ReadArt(text, screens, error)) {
       std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
       return 1;
     }
-    if (!names.insert(art.Name).second) {
-      std::fprintf(stderr, "%s: a second screen named %s\n", path.c_str(), art.Name.c_str());
-      return 1;
+    for (const ArtScreen& art : screens) {
+      if (!names.insert(art.Name).second) {
+        std::fprintf(stderr, "%s: line %d: a second screen named %s\n", path.c_str(), art.Line,
+                     art.Name.c_str());
+        return 1;
+      }
+      std::vector<uint8_t> bytes = CrunchArt(art);
+      // The callers pass the length as a 16-bit count.
+      if (bytes.size() > 65535) {
+        std::fprintf(stderr, "%s: %zu bytes crunched, more than a 16-bit length can hold\n",
+                     path.c_str(), bytes.size());
+        return 1;
+      }
+      AppendScreen(out, std::filesystem::path(path).filename().string(), art, bytes);
     }
-    std::vector<uint8_t> bytes = CrunchArt(art);
-    // The callers pass the length as a 16-bit count.
-    if (bytes.size() > 65535) {
-      std::fprintf(stderr, "%s: %zu bytes crunched, more than a 16-bit length can hold\n",
-                   path.c_str(), bytes.size());
-      return 1;
-    }
-    AppendScreen(out, std::filesystem::path(path).filename().string(), art, bytes);
   }
   // Written aside and renamed, so that a failed run never leaves half a file for the
   // build to compile.

@@ -9,10 +9,11 @@ set(ZEL_ART_FILES
   ${CMAKE_SOURCE_DIR}/art/infoscreen.art
 )
 
-# The tool needs only the code page 437 table of the platform, not the whole library.
+# The tool shares the art reader with the program (which reads a pack's own screens
+# with it) and needs only the code page 437 table of the platform besides.
 add_executable(crunch
   tools/crunch.cpp
-  tools/crunchlib.cpp
+  screen/art.cpp
   platform/cp437.cpp
 )
 target_include_directories(crunch PRIVATE ${CMAKE_SOURCE_DIR})

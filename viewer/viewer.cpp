@@ -148,7 +148,7 @@ void StepDown() {
 
 void RunViewer(LineNode* first) {
   ClearWindow();
-  Uncrunch(StatusBar, 3840, StatusBarLength);
+  Uncrunch(StatusBar.Bytes, 3840, StatusBar.Length);
   TopLine = FirstLine = first;
   RedrawBar = true;
   // The chain never changes while it is viewed, so its end is found once: from the

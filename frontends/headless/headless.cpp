@@ -77,3 +77,7 @@ void FrontClose(const Frame* last) {
 void FrontStdout(std::string_view text) {
   Headless.Stdout += text;
 }
+
+void FrontStderr(std::string_view text) {
+  Headless.Stderr += text;
+}

@@ -19,6 +19,7 @@ struct HeadlessState {
   std::string Teletype;       // bytes written before the display was taken, as written
   std::string TeletypeAttrs;  // the attribute each of those bytes was written in
   std::string Stdout;
+  std::string Stderr;
   bool Opened = false;
   bool Closed = false;
   bool RefuseOpen = false;  // act as if there were no terminal

@@ -460,3 +460,8 @@ void FrontStdout(std::string_view text) {
   FlushTeletype();
   WriteAll(Out, text, false);
 }
+
+void FrontStderr(std::string_view text) {
+  FlushTeletype();
+  WriteAll(STDERR_FILENO, text, false);
+}

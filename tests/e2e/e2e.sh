@@ -140,7 +140,7 @@ for term in xterm-256color tmux-256color; do
     expect_row 1 "Line 1" "$what Up at the top"
     keys Escape
     expect_exit 0 "$what Esc"
-    expect_screen "ZEL-View v2.0" "$what exit screen stays"
+    expect_screen "thanks for reading" "$what exit screen stays"
 
     # Colours: the "0" of the status row is white on blue.
     if [ "$colorterm" = truecolor ]; then
@@ -195,6 +195,7 @@ cp -r "$pack" "$work/pack"
 tmux -L "$sock" kill-server 2>/dev/null
 start xterm-256color truecolor sh -c "cd pack && exec \"\$0\"" "$zelview"
 expect_screen 'Current Mask :"*.ZEL' "lister opens"
+expect_screen "pack Low Tide" "the sample pack's own lister"
 expect_screen "ZELINFO.ZEL" "lister info entry"
 keys Enter
 expect_screen "about this pack" "information page"
@@ -228,6 +229,37 @@ expect_screen "EXTRAS" "back in the pack"
 keys Escape
 expect_exit 0 "lister Esc"
 expect_screen "ZEL-View v2.0" "exit screen after the lister"
+
+# A pack's own screens come from its ZELVIEW.ART: the sample pack's lister is its own
+# (above); a directory without the file shows zelview's own, and so does one whose file
+# is faulty, the fault said on stderr once the terminal is back, the status still 0.
+mkdir -p "$work/plain" "$work/faulty"
+printf 'Plain.\r\n' > "$work/plain/ONE.ZEL"
+start xterm-256color truecolor sh -c "cd plain && exec \"\$0\"" "$zelview"
+expect_screen "WHAT IS A PACK" "no ZELVIEW.ART: zelview's own lister"
+keys Enter
+expect_screen "about zelview" "no ZELVIEW.ART: zelview's own information page"
+keys Escape
+expect_screen "ONE.ZEL" "no ZELVIEW.ART: back in the list"
+keys Escape
+expect_exit 0 "no ZELVIEW.ART: Esc"
+expect_screen "thanks for reading" "no ZELVIEW.ART: zelview's own exit screen"
+{
+  printf 'screen ListerScreen\ntop 1\n[glyphs]\n01|a\xe2\x82\xacb\n'
+  printf '[fore]\n01|777\n[back]\n01|000\n'
+} > "$work/faulty/ZELVIEW.ART"
+start xterm-256color truecolor sh -c "cd faulty && exec \"\$0\" 2>../fault.txt" "$zelview"
+expect_screen "WHAT IS A PACK" "faulty ZELVIEW.ART: zelview's own lister"
+keys Escape
+expect_exit 0 "faulty ZELVIEW.ART: Esc"
+want="ZELVIEW.ART: line 4: column 2: a character code page 437 does not have"
+if [[ "$(cat "$work/fault.txt")" == "$want"* ]]; then ok; else bad "faulty ZELVIEW.ART: stderr is \"$(cat "$work/fault.txt")\""; fi
+
+# --check-art: the sample pack's file passes, the faulty one fails with the same message.
+if out=$("$zelview" --check-art "$pack/ZELVIEW.ART" 2>&1); then ok; else bad "--check-art on the sample pack: $out"; fi
+out=$(cd "$work/faulty" && "$zelview" --check-art 2>&1)
+status=$?
+if [ $status -eq 1 ] && [[ "$out" == "$want"* ]]; then ok; else bad "--check-art on a faulty file: status $status, \"$out\""; fi
 
 # A file holding escape sequences: shown as glyphs, never obeyed.
 start xterm-256color truecolor "$zelview" ESCAPES.ZEL

@@ -1,12 +1,14 @@
-// The four built-in screens as the program draws them: each is well formed, lands
-// where its callers expect it, and keeps the cells and frames that other screens
-// write into or rely on.
+// The four screens as the program draws them, both zelview's own and those of the
+// sample pack's ZELVIEW.ART: each is well formed, lands where its callers expect it,
+// and keeps the cells and frames that other screens write into or rely on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/pc.h"
 #include "screen/crunched.h"
@@ -14,18 +16,45 @@
 
 namespace {
 
-struct BuiltIn {
-  const char* name;
-  const uint8_t* bytes;
-  uint16_t length;
-  int row;  // where its caller draws it
+namespace fs = std::filesystem;
+
+const fs::path SamplePack =
+    fs::path(__FILE__).parent_path().parent_path().parent_path() / "examples/pack";
+
+// The screens of one set, in the order of ScreenPlaces.
+struct ScreenSet {
+  const char* Name;
+  std::vector<std::vector<uint8_t>> Bytes;
 };
 
-const BuiltIn Screens[] = {
-    {"ExitScreen", ExitScreen, ExitScreenLength, 2},
-    {"ListerScreen", ListerScreen, ListerScreenLength, 1},
-    {"StatusBar", StatusBar, StatusBarLength, 25},
-    {"InfoScreen", InfoScreen, InfoScreenLength, 2},
+ScreenSet BuiltInSet() {
+  UseBuiltInScreens();
+  ScreenSet set{"built-in", {}};
+  for (const ScreenPlace& place : ScreenPlaces)
+    set.Bytes.emplace_back(place.Screen->Bytes, place.Screen->Bytes + place.Screen->Length);
+  return set;
+}
+
+// The sample pack's screens, and the built-in ones for any it does not give.
+ScreenSet SampleSet() {
+  ScreenSet set = BuiltInSet();
+  set.Name = "sample pack";
+  std::vector<PackScreen> screens;
+  std::string error;
+  EXPECT_TRUE(ReadPackArt((SamplePack / PackArtName).string(), screens, error)) << error;
+  for (PackScreen& screen : screens) set.Bytes[screen.Place - ScreenPlaces] = screen.Bytes;
+  return set;
+}
+
+enum Which { Lister, Info, Status, Exit };
+
+class Screens : public testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { Set = GetParam() ? SampleSet() : BuiltInSet(); }
+  bool Sample() const { return GetParam(); }
+  // Draws one screen of the set at its place, as its caller does.
+  void DrawScreen(Which which);
+  ScreenSet Set;
 };
 
 // Draws a screen onto video memory holding character 0 everywhere, which no screen
@@ -34,6 +63,11 @@ void Draw(const uint8_t* bytes, uint16_t length, int row) {
   ResetPc();
   std::fill(VideoMemory, VideoMemory + VideoBytes, uint8_t{0});
   Uncrunch(bytes, static_cast<uint32_t>((row - 1) * 160), length);
+}
+
+void Screens::DrawScreen(Which which) {
+  const std::vector<uint8_t>& bytes = Set.Bytes[which];
+  Draw(bytes.data(), static_cast<uint16_t>(bytes.size()), ScreenPlaces[which].First);
 }
 
 bool Written(int col, int row) {
@@ -82,31 +116,31 @@ int LastCode(const uint8_t* bytes, uint16_t length) {
   return last;
 }
 
-TEST(BuiltInScreens, EndExactlyOnARowEnd) {
-  for (const BuiltIn& s : Screens) {
-    ASSERT_GT(s.length, 0) << s.name;
-    int last = LastCode(s.bytes, s.length);
-    ASSERT_EQ(last, s.length - 1) << s.name << ": the last code runs past the length";
-    EXPECT_EQ(s.bytes[last], 24) << s.name;
+TEST_P(Screens, EndExactlyOnARowEnd) {
+  for (int i = 0; i < ScreenCount; ++i) {
+    const std::vector<uint8_t>& s = Set.Bytes[i];
+    const char* name = ScreenPlaces[i].Name;
+    ASSERT_GT(s.size(), 0u) << name;
+    ASSERT_LE(s.size(), 65535u) << name;
+    int last = LastCode(s.data(), static_cast<uint16_t>(s.size()));
+    ASSERT_EQ(last, static_cast<int>(s.size()) - 1)
+        << name << ": the last code runs past the length";
+    EXPECT_EQ(s[last], 24) << name;
   }
 }
 
-TEST(BuiltInScreens, WriteOnlyTheirOwnRows) {
-  struct Extent {
-    int first, last;
-  };
-  const Extent extents[] = {{2, 21}, {1, 24}, {25, 25}, {2, 36}};
-  for (size_t i = 0; i < std::size(Screens); ++i) {
-    const BuiltIn& s = Screens[i];
-    Draw(s.bytes, s.length, s.row);
+TEST_P(Screens, WriteOnlyTheirOwnRows) {
+  const int extents[][2] = {{1, 24}, {2, 36}, {25, 25}, {2, 21}};
+  for (int i = 0; i < ScreenCount; ++i) {
+    DrawScreen(static_cast<Which>(i));
     for (int row = 1; row <= 40; ++row) {
-      if (row >= extents[i].first && row <= extents[i].last) continue;
-      EXPECT_EQ(WrittenSpan(row), "none") << s.name << " row " << row;
+      if (row >= extents[i][0] && row <= extents[i][1]) continue;
+      EXPECT_EQ(WrittenSpan(row), "none") << ScreenPlaces[i].Name << " row " << row;
     }
   }
 }
 
-TEST(StatusBar, EveryCellAsTheViewerExpects) {
+TEST_P(Screens, StatusBarEveryCellAsTheViewerExpects) {
   struct Span {
     int first, last;
     std::string chars;  // one byte per column, or a single byte for the whole span
@@ -132,7 +166,7 @@ TEST(StatusBar, EveryCellAsTheViewerExpects) {
       {76, 79, "\xB0\xB0\xB1\xB2", 0x19},
       {80, 80, "\xDF", 0x09},
   };
-  Draw(StatusBar, StatusBarLength, 25);
+  DrawScreen(Status);
   int col = 1;
   for (const Span& s : spans) {
     ASSERT_EQ(col, s.first);
@@ -145,17 +179,14 @@ TEST(StatusBar, EveryCellAsTheViewerExpects) {
   EXPECT_EQ(col, 81);
 }
 
-class ListerScreenTest : public testing::Test {
- protected:
-  void SetUp() override { Draw(ListerScreen, ListerScreenLength, 1); }
-};
-
-TEST_F(ListerScreenTest, CoversRowsOneToTwentyThree) {
+TEST_P(Screens, ListerCoversRowsOneToTwentyThree) {
+  DrawScreen(Lister);
   for (int row = 1; row <= 23; ++row) EXPECT_EQ(WrittenSpan(row), "1-80") << "row " << row;
   ExpectFrame(1, 1, 80, 23);
 }
 
-TEST_F(ListerScreenTest, ListFrameAroundABlankInside) {
+TEST_P(Screens, ListerListFrameAroundABlankInside) {
+  DrawScreen(Lister);
   ExpectFrame(30, 9, 47, 17);
   for (int row = 10; row <= 16; ++row) {
     for (int col = 31; col <= 46; ++col) {
@@ -165,7 +196,8 @@ TEST_F(ListerScreenTest, ListFrameAroundABlankInside) {
   }
 }
 
-TEST_F(ListerScreenTest, KeyLegendInRowTwentyFour) {
+TEST_P(Screens, ListerKeyLegendInRowTwentyFour) {
+  DrawScreen(Lister);
   const std::string legend = std::string(8, ' ') + "F1 - Help  Current Mask :\"" +
                              std::string(12, ' ') + "\"  \x1E/\x1F - move  ESC - Exit";
   ASSERT_EQ(legend.size(), 71u);
@@ -180,8 +212,8 @@ TEST_F(ListerScreenTest, KeyLegendInRowTwentyFour) {
   EXPECT_EQ(WrittenSpan(25), "none");
 }
 
-TEST(ExitScreen, Placement) {
-  Draw(ExitScreen, ExitScreenLength, 2);
+TEST_P(Screens, ExitPlacement) {
+  DrawScreen(Exit);
   for (int row = 2; row <= 14; ++row) {
     EXPECT_TRUE(Written(1, row)) << "row " << row;
     EXPECT_FALSE(Written(61, row)) << "row " << row;
@@ -191,12 +223,12 @@ TEST(ExitScreen, Placement) {
   EXPECT_EQ(WrittenSpan(17), "none");
   for (int row = 18; row <= 21; ++row) EXPECT_EQ(WrittenSpan(row), "1-53") << "row " << row;
   ExpectFrame(1, 18, 53, 21);
-  std::string credits = VideoRowText(19) + VideoRowText(20);
-  EXPECT_NE(credits.find("ZEL-View v2.0"), std::string::npos) << credits;
+  std::string credits = VideoRowText(18) + VideoRowText(19) + VideoRowText(20);
+  EXPECT_NE(credits.find(Sample() ? "ZEL-View v2.0" : "zelview"), std::string::npos) << credits;
 }
 
-TEST(InfoScreen, Placement) {
-  Draw(InfoScreen, InfoScreenLength, 2);
+TEST_P(Screens, InfoPlacement) {
+  DrawScreen(Info);
   for (int row = 2; row <= 7; ++row) {
     EXPECT_TRUE(Written(1, row)) << "row " << row;
     EXPECT_FALSE(Written(67, row)) << "row " << row;
@@ -210,21 +242,43 @@ TEST(InfoScreen, Placement) {
   int textRows = 0;
   for (int row = 10; row <= 18; ++row) textRows += VideoRowText(row).size() > 10;
   EXPECT_GE(textRows, 5);
-  EXPECT_NE(VideoRowText(20).find("FILE"), std::string::npos) << VideoRowText(20);
+  EXPECT_NE(VideoRowText(20).find(Sample() ? "FILE" : "SCREEN"), std::string::npos)
+      << VideoRowText(20);
 }
 
-// The information page lists the files of the sample pack that ships with the program;
-// a file renamed or added there must show up on the page too.
-TEST(InfoScreen, ListsTheSamplePack) {
-  namespace fs = std::filesystem;
-  fs::path pack = fs::path(__FILE__).parent_path().parent_path().parent_path() / "examples/pack";
-  ASSERT_TRUE(fs::is_directory(pack)) << pack;
-  Draw(InfoScreen, InfoScreenLength, 2);
+INSTANTIATE_TEST_SUITE_P(BuiltInAndSamplePack, Screens, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& p) {
+                           return p.param ? "SamplePack" : "BuiltIn";
+                         });
+
+// zelview's own screens are shown in every directory without a ZELVIEW.ART, so they
+// speak of no pack in particular.
+TEST(BuiltInScreens, NameNoPack) {
+  ScreenSet set = BuiltInSet();
+  for (int i = 0; i < ScreenCount; ++i) {
+    Draw(set.Bytes[i].data(), static_cast<uint16_t>(set.Bytes[i].size()), ScreenPlaces[i].First);
+    for (int row = 1; row <= 36; ++row) {
+      std::string text = VideoRowText(row);
+      std::transform(text.begin(), text.end(), text.begin(),
+                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      for (const char* name : {"low tide", "vellum", "circle", "zel-view"})
+        EXPECT_EQ(text.find(name), std::string::npos) << ScreenPlaces[i].Name << " row " << row;
+    }
+  }
+}
+
+// The sample pack's information page lists its files; a file renamed or added there
+// must show up on the page too. Its screens are the pack's look, not one of its texts.
+TEST(SamplePack, InfoScreenListsTheFiles) {
+  ASSERT_TRUE(fs::is_directory(SamplePack)) << SamplePack;
+  ScreenSet set = SampleSet();
+  Draw(set.Bytes[Info].data(), static_cast<uint16_t>(set.Bytes[Info].size()), 2);
   std::string list;
   for (int row = 21; row <= 35; ++row) list += VideoRowText(row) + "\n";
   int names = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(pack)) {
+  for (const auto& entry : fs::recursive_directory_iterator(SamplePack)) {
     std::string name = entry.path().filename().string();
+    if (name == PackArtName) continue;
     EXPECT_NE(list.find(name), std::string::npos) << name << " is not on the page:\n" << list;
     ++names;
   }

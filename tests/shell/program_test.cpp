@@ -75,7 +75,7 @@ TEST(Program, NormalEndLeavesTheExitScreen) {
   // The exit screen is drawn on a cleared screen in the start-up mode.
   ResetPc();
   for (int i = 0; i < VideoBytes; i += 2) VideoMemory[i + 1] = 7;
-  Uncrunch(ExitScreen, 160, ExitScreenLength);
+  Uncrunch(ExitScreen.Bytes, 160, ExitScreen.Length);
   for (int row = 1; row <= 25; ++row) {
     EXPECT_EQ(FrameRowText(Headless.Last, row), VideoRowText(row)) << row;
   }

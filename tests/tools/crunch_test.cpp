@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "platform/pc.h"
+#include "screen/art.h"
 #include "screen/crunched.h"
 #include "tests/support/screen_text.h"
-#include "tools/crunchlib.h"
 
 namespace {
 
@@ -19,10 +19,11 @@ void ClearVideo() {
 }
 
 ArtScreen Read(std::string_view source) {
-  ArtScreen art;
+  std::vector<ArtScreen> screens;
   std::string error;
-  EXPECT_TRUE(ReadArt(source, art, error)) << error;
-  return art;
+  EXPECT_TRUE(ReadArt(source, screens, error)) << error;
+  EXPECT_EQ(screens.size(), 1u);
+  return screens.empty() ? ArtScreen{} : screens[0];
 }
 
 std::vector<Cell> Cells(std::string_view bytes, uint8_t attr) {
@@ -91,6 +92,21 @@ TEST(ReadArt, TakesCarriageReturnLineEnds) {
   EXPECT_EQ(a.Rows, b.Rows);
 }
 
+TEST(ReadArt, SeveralScreensInOneSource) {
+  std::string two = std::string(Sample) + "screen Other\ntop 9\n[glyphs]\n09|z\n[fore]\n09|7\n" +
+                    "[back]\n09|0\n";
+  std::vector<ArtScreen> screens;
+  std::string error;
+  ASSERT_TRUE(ReadArt("\xEF\xBB\xBF" + two, screens, error)) << error;
+  ASSERT_EQ(screens.size(), 2u);
+  EXPECT_EQ(screens[0].Rows, Read(Sample).Rows);
+  EXPECT_EQ(screens[1].Name, "Other");
+  EXPECT_EQ(screens[1].Line, 20);
+  EXPECT_EQ(screens[1].Top, 9);
+  EXPECT_EQ(screens[1].Rows, (std::vector<std::vector<Cell>>{Cells("z", 0x07)}));
+  EXPECT_EQ(screens[1].RowLines, std::vector<int>{23});
+}
+
 TEST(ReadArt, GlyphRowShorterThanItsColoursIsBlank) {
   ArtScreen art = Read("screen S\ntop 1\n[glyphs]\n01|a\n[fore]\n01|777\n[back]\n01|000\n");
   ASSERT_EQ(art.Rows.size(), 1u);
@@ -123,19 +139,27 @@ TEST(ReadArt, RefusesFaultySources) {
       {"screen S\ntop 1\n[glyphs]\n01|\xC3\n[fore]\n01|7\n[back]\n01|0\n",
        "line 4: not valid UTF-8"},
       {"screen S\ntop 1\n[glyphs]\n01|a\n[fore]\n01|7\n", "the layers [glyphs], [fore], [back]"},
-      {"top 1\n[glyphs]\n01|a\n", "line 2: the screen and top lines must come before the layers"},
+      {"top 1\n[glyphs]\n01|a\n", "line 1: a screen begins with its \"screen NAME\" line"},
+      {"screen S\n[glyphs]\n", "line 2: the top line must come before the layers"},
+      {"# nothing\n\n", "holds no screen"},
+      {"# caf\xE9\nscreen S\n", "line 1: not valid UTF-8"},
+      {"screen S\ntop 1\n[glyphs]\n01|a\n[fore]\n01|\xC3\xA9"
+       "7\n[back]\n01|0\n",
+       "line 6: column 1: '\xC3\xA9' is not a colour"},
+      {"screen S\ntop 1\n[glyphs]\n01|a\n[fore]\n01|7\n[back]\n01|0\nscreen T\ntop 1\n",
+       "line 9: screen T needs a \"top\" line and the layers"},
       {"screen 1S\n", "line 1: the screen's name must be a C++ name"},
       {"screen S\ntop 0\n", "line 2: top must be a row number from 1 to 409"},
       {"screen S\ntop 1\n[glyph]\n", "line 3: unknown layer [glyph]"},
       {"screen S\ntop 1\n[glyphs]\nab\n", "line 4: a layer's rows start with their row number"},
-      {"screen S\nrow 1\n", "line 2: expected \"screen NAME\", \"top ROW\" or a layer"},
+      {"screen S\nrow 1\n", "line 2: expected \"top ROW\" or a layer"},
       {"screen S\ntop 1\n[glyphs]\n01|a\n[fore]\n01|" + std::string(81, '7') + "\n[back]\n01|0\n",
        "line 6: the row is wider than 80 columns"},
   };
   for (const BadSource& c : cases) {
-    ArtScreen art;
+    std::vector<ArtScreen> screens;
     std::string error;
-    EXPECT_FALSE(ReadArt(c.source, art, error)) << c.source;
+    EXPECT_FALSE(ReadArt(c.source, screens, error)) << c.source;
     EXPECT_NE(error.find(c.message), std::string::npos) << c.source << "\ngave: " << error;
   }
 }

@@ -1,6 +1,7 @@
-// The build-time side of the built-in screens: reads a screen's editable art source
-// (art/README.md describes it) into cells and encodes them in the compact format that
-// Uncrunch draws. Used by the crunch tool and by the tests.
+// The art source format of the screens (art/README.md describes it): read into cells
+// and encoded in the compact format that Uncrunch draws. The build's crunch tool turns
+// the built-in screens' sources into C++ with it, and the program reads a pack's own
+// ZELVIEW.ART with it at start, so both read the same format the same way.
 #pragma once
 
 #include <cstdint>
@@ -15,14 +16,17 @@
 // unwritten, so a row needs no mark for the cells it leaves alone: they are simply
 // not in it, and an empty row writes nothing.
 struct ArtScreen {
-  std::string Name;  // the C++ name of the screen's bytes, e.g. ExitScreen
+  std::string Name;  // the screen's name, e.g. ExitScreen
   int Top = 1;       // screen row of the first row
+  int Line = 0;      // the source line of its "screen" header
   std::vector<std::vector<Cell>> Rows;
+  std::vector<int> RowLines;  // the source line of each glyph row
 };
 
-// Reads an art source. On a fault returns false with error set to
-// "line N: what is wrong" (the caller adds the file name).
-bool ReadArt(std::string_view text, ArtScreen& art, std::string& error);
+// Reads an art source of one or more screens, each begun by its "screen" line. On a
+// fault returns false with error set to "line N: what is wrong" (the caller adds the
+// file name).
+bool ReadArt(std::string_view text, std::vector<ArtScreen>& screens, std::string& error);
 
 // Encodes the screen: colour codes only where the attribute changes, runs of blanks
 // and of repeated characters, characters below 32 through one-cell runs, and a code 24
