@@ -57,6 +57,7 @@ TEST(FuzzReplay, EachTargetOverItsInputs) {
   Replay("uncrunch", FuzzUncrunch);
   Replay("key_decoder", FuzzKeyDecoder);
   Replay("font", FuzzFont);
+  Replay("art", FuzzArt);
 }
 
 // Each run of the program target has the fixture as its root directory only while it

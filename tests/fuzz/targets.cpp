@@ -15,10 +15,12 @@
 
 #include "frontends/headless/headless.h"
 #include "frontends/term/keys.h"
+#include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/font.h"
 #include "platform/heap.h"
 #include "platform/pc.h"
+#include "screen/art.h"
 #include "screen/console.h"
 #include "screen/crunched.h"
 #include "shell/program.h"
@@ -218,6 +220,8 @@ void CheckRun(int status, const char* mode) {
   Check(status == 0 || status == 255 || status == KeysRanOut, "program",
         where + "exit status " + std::to_string(status) + " (report: " + Headless.Stdout + ")");
   Check(Headless.Closed, "program", where + "the display was not given back");
+  Check(Headless.Stderr.empty(), "program",
+        where + "the fixture's screens refused: " + Headless.Stderr);
   Check(TabSize >= 1, "program", where + "tab width 0");
   if (status == KeysRanOut || status == 0) {
     // Both modes take the screen before they wait for a key.
@@ -356,6 +360,68 @@ int FuzzKeyDecoder(const uint8_t* data, size_t size) {
   return 0;
 }
 
+int FuzzArt(const uint8_t* data, size_t size) {
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  std::vector<ArtScreen> arts;
+  std::string error;
+  bool read = ReadArt(text, arts, error);
+  Check(read == error.empty(), "art", "the reader's result and its reason disagree");
+  MemoryFile file = MakeMemoryFile(data, size);
+  std::vector<PackScreen> screens;
+  std::string packError;
+  bool taken = ReadPackArt(file.Name, screens, packError);
+  close(file.Fd);
+  Check(!taken || read, "art", "a pack file taken that the reader refuses");
+  for (const std::string* e : {&error, &packError}) {
+    Check(e->find('\n') == std::string::npos, "art", "a reason of more than one line: " + *e);
+    // A reason may quote the file's characters, but never a byte that is not UTF-8.
+    for (size_t i = 0; i < e->size();) {
+      size_t at = i;
+      bool replaced = NextUtf8(*e, i) == 0xFFFD;
+      Check(!replaced || e->compare(at, 3, "\xEF\xBF\xBD") == 0, "art",
+            "a reason that is not UTF-8: " + *e);
+    }
+  }
+  for (const ArtScreen& art : arts) {
+    Check(art.Rows.size() == art.RowLines.size(), "art", "rows and their lines differ");
+    for (const auto& row : art.Rows) Check(row.size() <= 80, "art", "a row wider than 80");
+    // What the reader read is what the encoding draws, where the format allows it.
+    if (art.Top + static_cast<int>(art.Rows.size()) > 400) continue;
+    std::vector<uint8_t> bytes = CrunchArt(art);
+    ResetPc();
+    std::memset(VideoMemory, 0, VideoBytes);
+    Uncrunch(bytes.data(), static_cast<uint32_t>((art.Top - 1) * 160),
+             static_cast<uint16_t>(bytes.size()));
+    for (size_t r = 0; r < art.Rows.size(); ++r) {
+      const uint8_t* cells = VideoMemory + (art.Top - 1 + static_cast<int>(r)) * 160;
+      for (size_t c = 0; c < 80; ++c) {
+        Cell want = c < art.Rows[r].size() ? art.Rows[r][c] : Cell{0, 0};
+        Check(cells[c * 2] == want.Char && cells[c * 2 + 1] == want.Attr, "art",
+              "a cell decoded otherwise than read in " + art.Name);
+      }
+    }
+  }
+  if (!taken) {
+    Check(screens.empty(), "art", "a refused file left screens");
+    return 0;
+  }
+  for (const PackScreen& screen : screens) {
+    Check(screen.Bytes.size() <= 65535, "art", "a screen beyond a 16-bit length");
+    ResetPc();
+    std::memset(VideoMemory, 0, VideoBytes);
+    Uncrunch(screen.Bytes.data(), static_cast<uint32_t>((screen.Place->First - 1) * 160),
+             static_cast<uint16_t>(screen.Bytes.size()));
+    for (int row = 1; row <= 116; ++row) {
+      if (row >= screen.Place->First && row <= screen.Place->Last) continue;
+      for (int b = 0; b < 160; ++b) {
+        Check(VideoMemory[(row - 1) * 160 + b] == 0, "art",
+              std::string(screen.Place->Name) + " wrote row " + std::to_string(row));
+      }
+    }
+  }
+  return 0;
+}
+
 int FuzzProgram(const uint8_t* data, size_t size) {
   if (!FixtureReady) return 0;
   RunOnce({}, data, size, "lister");
@@ -376,6 +442,11 @@ void WriteProgramFixture(const std::string& dir) {
   WriteFile(dir + "/B.ZEL", "Second story.\r\n\r\nShort.\r\n");
   WriteFile(dir + "/ZELINFO.ZEL", "A real file of the built-in entry's name.\r\n");
   WriteFile(dir + "/notes.txt", "Not a pack file.\n");
+  // The pack's own lister and information page, so that every run draws with them.
+  WriteFile(dir + "/ZELVIEW.ART",
+            "screen ListerScreen\ntop 1\n[glyphs]\n01|╔═ fixture ═╗\n[fore]\n01|3333333333333\n"
+            "[back]\n01|1111111111111\nscreen InfoScreen\ntop 3\n[glyphs]\n03|▲ page ▼\n"
+            "[fore]\n03|EEEEEEEE\n[back]\n03|99999999\n");
   mkdir((dir + "/SUB.ZEL").c_str(), 0755);
   WriteFile(dir + "/SUB.ZEL/C.ZEL", "Inside the subdirectory.\r\n\tTabbed.\r\n");
   WriteFile(dir + "/SUB.ZEL/the-long-story.zel", std::string(200, 'x') + "\r\n");

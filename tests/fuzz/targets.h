@@ -27,6 +27,10 @@ int FuzzKeyDecoder(const uint8_t* data, size_t size);
 // read with a sane count of missing glyphs.
 int FuzzFont(const uint8_t* data, size_t size);
 
+// The bytes as a pack's ZELVIEW.ART: refused with a one-line reason, or read into
+// screens that write only the rows of their places and decode to the cells read.
+int FuzzArt(const uint8_t* data, size_t size);
+
 // The bytes as a key script for two whole runs on the headless front end, one in the
 // lister and one in the viewer, inside the fixture directory. Does nothing until
 // EnterProgramFixture has succeeded.
