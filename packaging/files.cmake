@@ -38,6 +38,9 @@ install(FILES ${ZEL_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES ${CMAKE_SOURCE_DIR}/doc/zv.sh DESTINATION ${CMAKE_INSTALL_DATADIR}/zelview)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The sample pack's own screens, for a pack's author to start from.
+install(FILES ${CMAKE_SOURCE_DIR}/examples/pack/ZELVIEW.ART
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 # The README's pictures, where its links point.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/doc/pictures DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc)
 

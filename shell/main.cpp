@@ -8,7 +8,7 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::string_view(argv[1]) == "--check-art") {
     if (argc > 3) {
       std::fprintf(stderr, "usage: zelview --check-art [FILE]\n");
-      return 2;
+      return 1;
     }
     return CheckArt(argc == 3 ? argv[2] : "");
   }

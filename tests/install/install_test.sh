@@ -110,7 +110,7 @@ $(cat "$scratch/run.err")"
 # The files an install puts in place, relative to the root.
 installed_files() {  # installed_files window|nowindow
   local files="usr/bin/zelview usr/share/man/man1/zelview.1.gz usr/share/zelview/zv.sh"
-  files+=" usr/share/doc/zelview/README.md"
+  files+=" usr/share/doc/zelview/README.md usr/share/doc/zelview/examples/ZELVIEW.ART"
   if [ "$1" = window ]; then
     files+=" usr/bin/zelview-window usr/share/man/man1/zelview-window.1.gz"
   fi
@@ -204,6 +204,10 @@ $outside"
 
   check_runs "$root/usr/bin/zelview"
   if [ "$window" = window ]; then check_window_runs "$root/usr/bin/zelview-window"; fi
+  # The example a pack's author starts from is one the installed program takes.
+  "$root/usr/bin/zelview" --check-art "$root/usr/share/doc/zelview/examples/ZELVIEW.ART" \
+    >"$scratch/run.out" 2>&1 || fail "the installed example ZELVIEW.ART: $(cat "$scratch/run.out")"
+  ok "the installed example ZELVIEW.ART passes --check-art"
   echo "install_destdir: $checks checks passed"
 }
 

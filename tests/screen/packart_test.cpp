@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,23 @@ TEST(PackArt, NoFileIsNoFault) {
   EXPECT_EQ(CheckArt(""), 1) << "--check-art with no file to check";
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "ZELVIEW.ART: cannot be read: No such file or directory\n");
+}
+
+// The example for pack authors in the README is a file that works.
+TEST(CheckArt, TheReadmeExampleIsGood) {
+  std::ifstream in(ZEL_SAMPLE_PACK "/../../README.md");
+  std::string line, example;
+  bool inside = false;
+  while (std::getline(in, line)) {
+    if (line.starts_with("# ZELVIEW.ART of the pack")) inside = true;
+    if (inside && line == "```") break;
+    if (inside) example += line + "\n";
+  }
+  ASSERT_FALSE(example.empty()) << "no example in the README";
+  TempDir dir;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(CheckArt(dir.Write("ZELVIEW.ART", example)), 0);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("gives ExitScreen"), std::string::npos);
 }
 
 TEST(CheckArt, SaysWhatAGoodFileGives) {
