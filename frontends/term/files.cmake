@@ -4,6 +4,7 @@
 # needs ZEL_TERM_LIBRARIES (caps.cpp reads terminfo).
 set(ZEL_TERM_PURE_SOURCES
   ${CMAKE_SOURCE_DIR}/frontends/term/caps.cpp
+  ${CMAKE_SOURCE_DIR}/frontends/term/colors.cpp
   ${CMAKE_SOURCE_DIR}/frontends/term/keys.cpp
   ${CMAKE_SOURCE_DIR}/frontends/term/writer.cpp
 )
