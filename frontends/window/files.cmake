@@ -11,7 +11,10 @@ add_library(zelpixels STATIC
 )
 target_link_libraries(zelpixels PUBLIC zelplatform ZLIB::ZLIB)
 
-set(ZEL_WINDOW_PURE_SOURCES ${CMAKE_SOURCE_DIR}/frontends/window/keymap.cpp)
+set(ZEL_WINDOW_PURE_SOURCES
+  ${CMAKE_SOURCE_DIR}/frontends/window/keymap.cpp
+  ${CMAKE_SOURCE_DIR}/frontends/window/scaling.cpp
+)
 
 option(ZEL_WINDOW "Build zelview-window (needs SDL2)" ON)
 if(ZEL_WINDOW)

@@ -1,8 +1,10 @@
-// SDL key presses to BIOS keys.
+// SDL key presses to BIOS keys, and the repeat of a held key.
 #include "frontends/window/keymap.h"
 
 #include <SDL_keycode.h>
 
+#include "platform/cp437.h"
+#include "platform/pc.h"
 #include "platform/scancodes.h"
 
 namespace {
@@ -132,4 +134,76 @@ bool WindowKey(int32_t sym, uint16_t mod, KeyEvent& key) {
     return false;
   }
   return false;
+}
+
+namespace {
+
+void Hold(KeyHold& hold, int32_t code, const KeyEvent& key, Instant now) {
+  hold.Code = code;
+  hold.Key = key;
+  hold.Known = true;
+  hold.NextRepeat = now + static_cast<Instant>(Bios.TypematicDelayMs) * 1000;
+}
+
+}  // namespace
+
+void StopHolding(KeyHold& hold) {
+  hold.Code = 0;
+  hold.Known = false;
+  hold.AwaitText = false;
+}
+
+void PressKey(KeyHold& hold, int32_t scancode, int32_t sym, uint16_t mod, bool repeat, Instant now,
+              std::deque<KeyEvent>& queue) {
+  if (repeat) {
+    // The desktop's own repeat; ours runs at the BIOS rate.
+    hold.DropText = true;
+    return;
+  }
+  hold.DropText = false;
+  StopHolding(hold);
+  KeyEvent key;
+  if (WindowKey(sym, mod, key)) {
+    queue.push_back(key);
+    if (!key.Break) Hold(hold, scancode, key, now);
+    // Alt and Ctrl with a letter may still send its text.
+    hold.DropText = (mod & (KMOD_CTRL | KMOD_ALT)) != 0;
+    return;
+  }
+  hold.Code = scancode;
+  hold.AwaitText = true;
+}
+
+void TypeText(KeyHold& hold, std::string_view utf8, Instant now, std::deque<KeyEvent>& queue) {
+  if (hold.DropText) {
+    hold.DropText = false;
+    return;
+  }
+  int count = 0;
+  KeyEvent last;
+  for (size_t i = 0; i < utf8.size();) {
+    int byte = UnicodeToCp437(NextUtf8(utf8, i));
+    if (byte <= 0) continue;
+    last = KeyEvent{static_cast<uint8_t>(byte), 0, false};
+    queue.push_back(last);
+    ++count;
+  }
+  if (hold.AwaitText && count == 1) Hold(hold, hold.Code, last, now);
+  hold.AwaitText = false;
+}
+
+void ReleaseKey(KeyHold& hold, int32_t scancode) {
+  if (scancode == hold.Code) StopHolding(hold);
+}
+
+void RepeatHeld(KeyHold& hold, Instant now, std::deque<KeyEvent>& queue) {
+  if (!hold.Known || Bios.TypematicRate <= 0) return;
+  Instant period = 1000000 / Bios.TypematicRate;
+  int added = 0;
+  while (now >= hold.NextRepeat && added < static_cast<int>(KeyBufferKeys)) {
+    queue.push_back(hold.Key);
+    hold.NextRepeat += period;
+    ++added;
+  }
+  if (now >= hold.NextRepeat) hold.NextRepeat = now + period;
 }

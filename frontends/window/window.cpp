@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "frontends/window/keymap.h"
+#include "frontends/window/scaling.h"
 #include "platform/cp437.h"
 #include "platform/font.h"
 #include "platform/pc.h"
@@ -59,14 +60,7 @@ bool Blinks = false;      // the picture changes with the frame counter alone
 std::deque<KeyEvent> Queue;
 volatile sig_atomic_t InterruptPending = 0;
 
-// The key being held down and its repeat. A printable key's character is only known
-// from the text event that follows its press.
-SDL_Scancode HeldCode = SDL_SCANCODE_UNKNOWN;
-bool HeldKnown = false;
-KeyEvent HeldKey;
-Instant NextRepeat = 0;
-bool AwaitText = false;  // the next text event belongs to the key just pressed
-bool DropText = false;   // ... and must be dropped (the desktop's repeat, an Alt key)
+KeyHold Held;  // the key being held down and its repeat
 
 constexpr Instant BeepMicros = 150000;
 
@@ -104,71 +98,11 @@ int NumberSetting(const char* name, int low, int high, int fallback) {
   return static_cast<int>(value);
 }
 
-// The size the picture takes on the window for its shape: 720 by 540 per multiple at
-// 4:3, 720 by 400 with square dots.
-void ShapeFor(int multiple, int& width, int& height) {
-  width = PictureWidth * multiple;
-  height = (Square ? PictureHeight : PictureWidth * 3 / 4) * multiple;
-}
-
-// One axis of the scaling: output position o shows source dot A[o], blended with B[o]
-// by Weight[o]/256. "Sharp" scaling: the picture is enlarged by the whole multiple just
-// above the output size with hard edges, then brought to the output size smoothly, so
-// only the dots at a seam are blended and the glyphs stay crisp at any size.
-struct Axis {
-  std::vector<int> A, B, Weight;  // both never decrease along the axis
-};
-
-// The output positions that show any of source dots first-last: [from, to).
-void Span(const Axis& axis, int first, int last, int& from, int& to) {
-  from = static_cast<int>(std::lower_bound(axis.B.begin(), axis.B.end(), first) - axis.B.begin());
-  to = static_cast<int>(std::upper_bound(axis.A.begin(), axis.A.end(), last) - axis.A.begin());
-  to = std::max(to, from);
-}
-
-void PrepareAxis(Axis& axis, int out, int source) {
-  int multiple = std::max(1, (out + source - 1) / source);
-  double big = static_cast<double>(source) * multiple;
-  axis.A.assign(out, 0);
-  axis.B.assign(out, 0);
-  axis.Weight.assign(out, 0);
-  for (int o = 0; o < out; ++o) {
-    double t = std::clamp((o + 0.5) * big / out - 0.5, 0.0, big - 1);
-    int i = static_cast<int>(t);
-    int j = std::min(i + 1, static_cast<int>(big) - 1);
-    axis.A[o] = i / multiple;
-    axis.B[o] = j / multiple;
-    axis.Weight[o] = axis.A[o] == axis.B[o] ? 0 : static_cast<int>((t - i) * 256 + 0.5);
-  }
-}
-
-SDL_Rect Place;  // where the picture goes on the canvas
-Axis Columns, Rows;
+Scaling Scaled;  // the picture on the canvas
 uint32_t Colours[16];
 
-// The largest part of the window with the picture's shape, centred; with square dots,
-// whole multiples where they fit.
-SDL_Rect Placement(int w, int h) {
-  int shape_w, shape_h;
-  ShapeFor(1, shape_w, shape_h);
-  SDL_Rect r;
-  if (static_cast<int64_t>(w) * shape_h <= static_cast<int64_t>(h) * shape_w) {
-    r.w = w;
-    r.h = static_cast<int>(static_cast<int64_t>(w) * shape_h / shape_w);
-  } else {
-    r.h = h;
-    r.w = static_cast<int>(static_cast<int64_t>(h) * shape_w / shape_h);
-  }
-  if (Square && r.w >= PictureWidth && r.h >= PictureHeight) {
-    int multiple = std::min(r.w / PictureWidth, r.h / PictureHeight);
-    r.w = PictureWidth * multiple;
-    r.h = PictureHeight * multiple;
-  }
-  r.w = std::max(r.w, 1);
-  r.h = std::max(r.h, 1);
-  r.x = (w - r.w) / 2;
-  r.y = (h - r.h) / 2;
-  return r;
+SDL_Rect ToSdl(const Area& area) {
+  return SDL_Rect{area.X, area.Y, area.W, area.H};
 }
 
 // A canvas as big as the window, with the scaling for it; false when SDL has none.
@@ -181,49 +115,10 @@ bool PrepareCanvas() {
         SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!Canvas) return false;
     SDL_SetSurfaceBlendMode(Canvas, SDL_BLENDMODE_NONE);
-    Place = Placement(surface->w, surface->h);
-    PrepareAxis(Columns, Place.w, PictureWidth);
-    PrepareAxis(Rows, Place.h, PictureHeight);
+    PrepareScaling(Scaled, surface->w, surface->h, Square);
     CanvasFresh = true;
   }
   return true;
-}
-
-uint32_t Mix(uint32_t a, uint32_t b, int weight) {
-  if (weight == 0 || a == b) return a;
-  uint32_t out = 0xFF000000u;
-  for (int shift : {0, 8, 16}) {
-    int ca = a >> shift & 0xFF, cb = b >> shift & 0xFF;
-    out |= static_cast<uint32_t>(ca + ((cb - ca) * weight >> 8)) << shift;
-  }
-  return out;
-}
-
-// Scales the dots of source rows y0-y1 and columns x0-x1 onto the canvas; returns the
-// canvas rectangle drawn.
-SDL_Rect Scale(int x0, int y0, int x1, int y1) {
-  SDL_Rect r;
-  int right, lowest;
-  Span(Columns, x0, x1, r.x, right);
-  Span(Rows, y0, y1, r.y, lowest);
-  r.w = right - r.x;
-  r.h = lowest - r.y;
-  auto* pixels = static_cast<uint8_t*>(Canvas->pixels);
-  for (int oy = r.y; oy < r.y + r.h; ++oy) {
-    const uint8_t* top = Dots.Dots[Rows.A[oy]];
-    const uint8_t* bottom = Dots.Dots[Rows.B[oy]];
-    int wy = Rows.Weight[oy];
-    auto* line = reinterpret_cast<uint32_t*>(pixels + (Place.y + oy) * Canvas->pitch) + Place.x;
-    for (int ox = r.x; ox < r.x + r.w; ++ox) {
-      int a = Columns.A[ox], b = Columns.B[ox], wx = Columns.Weight[ox];
-      uint32_t up = Mix(Colours[top[a]], Colours[top[b]], wx);
-      uint32_t c = wy ? Mix(up, Mix(Colours[bottom[a]], Colours[bottom[b]], wx), wy) : up;
-      line[ox] = c;
-    }
-  }
-  r.x += Place.x;
-  r.y += Place.y;
-  return r;
 }
 
 // Sends the whole canvas to the window; false when the window has no surface.
@@ -238,28 +133,14 @@ bool SendWhole() {
 // Puts what changed since the last time on the window (all of it after a resize).
 void Show() {
   if (!PrepareCanvas()) return;
-  int x0 = PictureWidth, x1 = -1, y0 = PictureHeight, y1 = -1;
+  int x0 = 0, y0 = 0, x1 = PictureWidth - 1, y1 = PictureHeight - 1;
   if (CanvasFresh) {
     SDL_FillRect(Canvas, nullptr, 0xFF000000u);
-    x0 = y0 = 0;
-    x1 = PictureWidth - 1;
-    y1 = PictureHeight - 1;
-  } else {
-    for (int y = 0; y < PictureHeight; ++y) {
-      const uint8_t* now = Dots.Dots[y];
-      const uint8_t* was = DrawnDots.Dots[y];
-      if (std::memcmp(now, was, PictureWidth) == 0) continue;
-      y0 = std::min(y0, y);
-      y1 = y;
-      int left = 0, right = PictureWidth - 1;
-      while (now[left] == was[left]) ++left;
-      while (now[right] == was[right]) --right;
-      x0 = std::min(x0, left);
-      x1 = std::max(x1, right);
-    }
-    if (y1 < 0) return;
+  } else if (!ChangedDots(Dots, DrawnDots, x0, y0, x1, y1)) {
+    return;
   }
-  SDL_Rect drawn = Scale(x0, y0, x1, y1);
+  SDL_Rect drawn = ToSdl(ScaleDots(Scaled, Dots, Colours, static_cast<uint8_t*>(Canvas->pixels),
+                                   Canvas->pitch, x0, y0, x1, y1));
   std::memcpy(&DrawnDots, &Dots, sizeof Dots);
   if (CanvasFresh) {
     if (SendWhole()) CanvasFresh = false;
@@ -301,94 +182,29 @@ Instant NextPhaseChange() {
   return FrameStart((DrawnFrame / BlinkStepFrames + 1) * BlinkStepFrames);
 }
 
-void StopHolding() {
-  HeldCode = SDL_SCANCODE_UNKNOWN;
-  HeldKnown = false;
-  AwaitText = false;
-}
-
-void Hold(SDL_Scancode code, const KeyEvent& key) {
-  HeldCode = code;
-  HeldKey = key;
-  HeldKnown = true;
-  NextRepeat = FrontNow() + static_cast<Instant>(Bios.TypematicDelayMs) * 1000;
-}
-
-void Press(const SDL_KeyboardEvent& press) {
-  if (press.repeat) {
-    // The desktop's own repeat; ours runs at the BIOS rate.
-    DropText = true;
-    return;
-  }
-  DropText = false;
-  StopHolding();
-  KeyEvent key;
-  if (WindowKey(press.keysym.sym, press.keysym.mod, key)) {
-    Queue.push_back(key);
-    if (!key.Break) Hold(press.keysym.scancode, key);
-    // Alt and Ctrl with a letter may still send its text.
-    DropText = (press.keysym.mod & (KMOD_CTRL | KMOD_ALT)) != 0;
-    return;
-  }
-  HeldCode = press.keysym.scancode;
-  AwaitText = true;
-}
-
-void Text(const char* utf8) {
-  if (DropText) {
-    DropText = false;
-    return;
-  }
-  std::string_view text(utf8);
-  int count = 0;
-  KeyEvent last;
-  for (size_t i = 0; i < text.size();) {
-    int byte = UnicodeToCp437(NextUtf8(text, i));
-    if (byte <= 0) continue;
-    last = KeyEvent{static_cast<uint8_t>(byte), 0, false};
-    Queue.push_back(last);
-    ++count;
-  }
-  if (AwaitText && count == 1) Hold(HeldCode, last);
-  AwaitText = false;
-}
-
 void Handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
       Queue.push_back(KeyEvent{0, 0, true});
       break;
     case SDL_KEYDOWN:
-      Press(event.key);
+      PressKey(Held, event.key.keysym.scancode, event.key.keysym.sym, event.key.keysym.mod,
+               event.key.repeat != 0, FrontNow(), Queue);
       break;
     case SDL_KEYUP:
-      if (event.key.keysym.scancode == HeldCode) StopHolding();
+      ReleaseKey(Held, event.key.keysym.scancode);
       break;
     case SDL_TEXTINPUT:
-      Text(event.text.text);
+      TypeText(Held, event.text.text, FrontNow(), Queue);
       break;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) StopHolding();
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) StopHolding(Held);
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         if (HaveShown) Refresh();
       }
       break;
   }
-}
-
-// Repeats of the held key that fell due by now; a busy program finds at most a
-// keyboard buffer's worth waiting, as the BIOS would have kept.
-void Repeat(Instant now) {
-  if (!HeldKnown || Bios.TypematicRate <= 0) return;
-  Instant period = 1000000 / Bios.TypematicRate;
-  int added = 0;
-  while (now >= NextRepeat && added < static_cast<int>(KeyBufferKeys)) {
-    Queue.push_back(HeldKey);
-    NextRepeat += period;
-    ++added;
-  }
-  if (now >= NextRepeat) NextRepeat = now + period;
 }
 
 void Say(const std::string& line) {
@@ -455,20 +271,12 @@ bool FrontOpen() {
   int multiple = NumberSetting("ZELVIEW_SCALE", 1, 8, 0);
   if (multiple == 0) {
     SDL_Rect usable{0, 0, 0, 0};
-    multiple = 1;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-      for (int m = 3; m > 1; --m) {
-        int w, h;
-        ShapeFor(m, w, h);
-        if (w <= usable.w && h <= usable.h) {
-          multiple = m;
-          break;
-        }
-      }
-    }
+    multiple = SDL_GetDisplayUsableBounds(0, &usable) == 0
+                   ? FittingMultiple(usable.w, usable.h, Square)
+                   : 1;
   }
   int width, height;
-  ShapeFor(multiple, width, height);
+  ShapeFor(multiple, Square, width, height);
   Window = SDL_CreateWindow("zelview", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                             height, SDL_WINDOW_RESIZABLE);
   if (!Window || !PrepareCanvas()) {
@@ -509,7 +317,7 @@ bool FrontReadKey(KeyEvent& key, Instant deadline) {
       SDL_Event event;
       while (SDL_PollEvent(&event)) Handle(event);
       Instant now = FrontNow();
-      Repeat(now);
+      RepeatHeld(Held, now, Queue);
       if (Blinks && now >= NextPhaseChange()) Draw(FrameAt(now));
     }
     if (!Queue.empty()) {
@@ -520,7 +328,7 @@ bool FrontReadKey(KeyEvent& key, Instant deadline) {
     Instant now = FrontNow();
     if (now >= deadline) return false;
     Instant wake = deadline;
-    if (Open && HeldKnown) wake = std::min(wake, NextRepeat);
+    if (Open && Held.Known) wake = std::min(wake, Held.NextRepeat);
     if (Open && Blinks) wake = std::min(wake, NextPhaseChange());
     // Never wait unbounded, so a SIGINT is seen even if the wait does not return for it.
     wake = std::min(wake, now + 500000);
