@@ -2,6 +2,7 @@
 #include "screen/crunched.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -77,9 +78,16 @@ constexpr size_t PackArtMaxBytes = 64 << 10;
 std::vector<PackScreen> PackScreens;
 
 bool ReadWhole(const std::string& path, std::string& text, std::string& error) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking: a FIFO of that name must not hold up the start.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     error = std::string("cannot be read: ") + std::strerror(errno);
+    return false;
+  }
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    error = "cannot be read: not a regular file";
+    close(fd);
     return false;
   }
   text.clear();
@@ -95,7 +103,7 @@ bool ReadWhole(const std::string& path, std::string& text, std::string& error) {
     if (n == 0) break;
     text.append(buffer, static_cast<size_t>(n));
     if (text.size() > PackArtMaxBytes) {
-      error = "larger than 64 KiB; a screen file is refused beyond that";
+      error = "larger than 64 KiB";
       close(fd);
       return false;
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -139,6 +140,7 @@ std::vector<Fault> Faults() {
        "line 1: no screen is called MenuScreen"},
       {"the same screen twice", good + good, "line 9: a second InfoScreen"},
       {"an empty file", "", "holds no screen"},
+      {"a directory", "", "cannot be read: not a regular file"},
   };
 }
 
@@ -146,7 +148,11 @@ TEST(PackArt, AFaultLeavesTheBuiltInScreensAndIsSaidOnStderr) {
   for (const Fault& fault : Faults()) {
     SCOPED_TRACE(fault.What);
     ArtPack pack(nullptr);
-    pack.Dir.Write("ZELVIEW.ART", fault.Art);
+    if (fault.Message.find("regular") != std::string::npos) {
+      std::filesystem::create_directory(pack.Dir.Path + "/ZELVIEW.ART");
+    } else {
+      pack.Dir.Write("ZELVIEW.ART", fault.Art);
+    }
     EXPECT_EQ(pack.Run({}, {Esc}), 0);
     std::string expected = "ZELVIEW.ART: " + fault.Message;
     EXPECT_EQ(Headless.Stderr.substr(0, expected.size()), expected) << Headless.Stderr;
