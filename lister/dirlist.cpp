@@ -80,5 +80,8 @@ DirNode* BuildDirList(std::string_view mask) {
     tail->Next = node;
     tail = node;
   }
+  // The end of the entries and a directory that is not there end the list quietly; a
+  // directory that could not be read to its end would show as complete when it is not.
+  if (!SearchEnded()) RunError(SearchError, SiteSearchDirectory);
   return head;
 }

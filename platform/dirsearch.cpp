@@ -159,7 +159,10 @@ void FindNextEntry() {
   int dirfd = ::dirfd(SearchDir);
   // Hidden, system and directory entries come only when the search asks for them.
   const uint8_t special = AttrHidden | AttrSystem | AttrDirectory;
-  while (dirent* entry = readdir(SearchDir)) {
+  for (;;) {
+    errno = 0;
+    dirent* entry = readdir(SearchDir);
+    if (!entry) break;
     if (!WildcardMatch(SearchMask, entry->d_name)) continue;
     struct stat st;
     if (fstatat(dirfd, entry->d_name, &st, 0) != 0 &&
@@ -173,8 +176,13 @@ void FindNextEntry() {
     SearchError = 0;
     return;
   }
-  SearchError = 18;
+  // The end of the entries leaves errno as it was; a read that failed sets it.
+  SearchError = errno == 0 ? 18 : static_cast<uint16_t>(DirectoryError(errno));
   EndSearch();
+}
+
+bool SearchEnded() {
+  return SearchError == 18 || SearchError == 2 || SearchError == 3;
 }
 
 void ChangeDirectory(std::string_view name) {

@@ -28,11 +28,16 @@ bool WildcardMatch(std::string_view mask, std::string_view name);
 
 // The directory search. FindFirstEntry starts a search of the mask's directory; each
 // call leaves the entry in FoundName and FoundAttr and SearchError at 0, or sets
-// SearchError to the DOS code that ended the search (18 when no more entries).
+// SearchError to the DOS code that ended the search: 18 when no more entries, 3 when
+// the directory is not there, another code when it could not be read (5 access denied,
+// 4 no handle left, 30 a read error).
 void FindFirstEntry(std::string_view mask, uint8_t attr_set);
 void FindNextEntry();
 void EndSearch();
 extern uint16_t SearchError;
+// True when SearchError says the search ended as searches do (no more entries, no such
+// file or path) rather than failed.
+bool SearchEnded();
 extern std::string FoundName;  // the name as the file system stores it
 extern uint8_t FoundAttr;
 

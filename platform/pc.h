@@ -106,6 +106,7 @@ inline constexpr uint32_t SiteOpenText = 0x10000001;
 inline constexpr uint32_t SiteReadText = 0x10000002;
 inline constexpr uint32_t SiteCloseText = 0x10000003;
 inline constexpr uint32_t SiteChangeDirectory = 0x10000004;
+inline constexpr uint32_t SiteSearchDirectory = 0x10000005;
 inline constexpr uint32_t SiteAllocate = 0x20000001;
 inline constexpr int OutOfMemoryCode = 203;
 

@@ -8,7 +8,7 @@
 # out (the exit status, stty, the cursor and the normal screen) and the cheap cases of
 # bad input (the table of cases is in the README).
 #
-#   e2e.sh ZELVIEW PACKDIR MODEL_DUMP
+#   e2e.sh ZELVIEW PACKDIR MODEL_DUMP [FAULT_SHIM]
 set -uo pipefail
 ulimit -c 0  # the crash-signal cases leave no core files
 
@@ -18,6 +18,10 @@ pack=$(realpath "$2")
 # walked, only not compared.
 model=$(realpath "${3:-$(dirname "$zelview")/model_dump}" 2>/dev/null)
 [ -x "$model" ] || { echo "model_dump not built: screens are not compared with the model"; model=""; }
+# The LD_PRELOAD library that injects faults (fault_shim.cpp); without it those cases
+# are left out.
+shim=$(realpath "${4:-$(dirname "$zelview")/tests/libfault_shim.so}" 2>/dev/null)
+[ -f "$shim" ] || { echo "fault_shim not built: the injected faults are not tried"; shim=""; }
 work=$(mktemp -d)
 sock="zele2e$$"
 trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
@@ -587,6 +591,18 @@ start xterm-256color truecolor sh -c 'ulimit -v 200000 && exec "$0" HUGE.ZEL' "$
 expect_screen "Insufficient memory to load : 'HUGE.ZEL'" "under ulimit -v a large file"
 expect_exit 255 "under ulimit -v a large file"
 rm -f "$work/HUGE.ZEL"
+
+# A directory that cannot be read is no complete list: a read that fails after three
+# entries (EIO, 30) and a directory that cannot be opened (EACCES, 5; as root, only an
+# injected fault refuses it) end the run with the report.
+if [ -n "$shim" ]; then
+  for fault in "ZELSHIM_READDIR_EIO_AFTER=3 030" "ZELSHIM_OPENDIR_ERRNO=13 005"; do
+    set -- $fault
+    here=$work/model/pack start xterm-256color truecolor env LD_PRELOAD="$shim" "$1" "$zelview"
+    expect_screen "Runtime error $2 at 1000:0005." "$1: report"
+    expect_exit $((10#$2)) "$1"
+  done
+fi
 
 # A run-time failure: a file removed after the scan (2), a directory removed after the
 # scan (3); the report is on the screen after the terminal is restored.

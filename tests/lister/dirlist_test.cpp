@@ -2,7 +2,9 @@
 // search gives them, and names shown within 12 columns.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <unordered_set>
@@ -100,6 +102,36 @@ TEST(DirList, MaskWithADirectoryPartOpensEntriesThere) {
   ASSERT_NE(head->Next, nullptr);
   EXPECT_EQ(std::string(head->Next->Name.View()), "deep.zel");
   EXPECT_EQ(std::string(head->Next->Path), "sub/deep.zel");
+}
+
+// A directory that cannot be read is not an empty list: the run ends with the report.
+// Here no descriptor is left to open it with (EMFILE, 4); a read that fails midway is
+// tried with an injected fault in the e2e suite.
+TEST(DirList, AnUnreadableDirectoryEndsTheRun) {
+  TempDir dir;
+  dir.Write("one.zel", "x");
+  InDirectory in(dir.Path);
+  ResetPc();
+  HeapStart(size_t{1} << 24);
+  int lowest_free = dup(0);
+  ASSERT_GE(lowest_free, 0);
+  close(lowest_free);
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+  rlimit none = before;
+  none.rlim_cur = static_cast<rlim_t>(lowest_free);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+  std::string report;
+  int status = 0;
+  try {
+    BuildDirList("*.ZEL");
+  } catch (const ProgramEnd& end) {
+    status = end.Status;
+    report = end.Report;
+  }
+  setrlimit(RLIMIT_NOFILE, &before);
+  EXPECT_EQ(status, 4);
+  EXPECT_EQ(report.rfind("Runtime error 004 at 1000:0005", 0), 0u) << report;
 }
 
 TEST(DirList, ShownNames) {
