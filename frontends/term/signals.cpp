@@ -1,6 +1,8 @@
 // The terminal front end's signals and what a signal handler gives back: see signals.h.
 #include "frontends/term/signals.h"
 
+#include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,9 +36,21 @@ char Pictures[2][PictureRoom];
 size_t PictureLength[2] = {0, 0};
 volatile sig_atomic_t PictureReady = 0;  // which buffer is whole
 
+// How long a give-back waits for a full terminal to take its bytes. A terminal that
+// takes nothing for that long is left, so that the process still ends.
+constexpr int64_t GiveBackWaitMs = 2000;
+
+int64_t NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 // WriteRaw and GiveBackNow run inside signal handlers, as do the handlers below: they
-// make async-signal-safe calls only.
-void WriteRaw(const char* p, size_t length) {
+// make async-signal-safe calls only. A terminal set non-blocking (by whoever shares it)
+// that is full refuses with EAGAIN; as the ordinary writer does, wait for room, here
+// only until until_ms.
+void WriteRaw(const char* p, size_t length, int64_t until_ms) {
   while (length > 0) {
     ssize_t n = write(Out, p, length);
     if (n > 0) {
@@ -44,6 +58,11 @@ void WriteRaw(const char* p, size_t length) {
       length -= static_cast<size_t>(n);
     } else if (n < 0 && errno == EINTR) {
       continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      int64_t left = until_ms - NowMs();
+      if (left <= 0) return;
+      pollfd room{Out, POLLOUT, 0};
+      poll(&room, 1, static_cast<int>(left));
     } else {
       return;
     }
@@ -55,12 +74,15 @@ void WriteRaw(const char* p, size_t length) {
 void GiveBackNow(bool picture) {
   if (!Raw) return;
   Raw = 0;
-  WriteRaw(GiveBack, GiveBackLength);
+  int saved = errno;
+  int64_t until_ms = NowMs() + GiveBackWaitMs;
+  WriteRaw(GiveBack, GiveBackLength, until_ms);
   if (picture) {
     int ready = PictureReady;
-    WriteRaw(Pictures[ready], PictureLength[ready]);
+    WriteRaw(Pictures[ready], PictureLength[ready], until_ms);
   }
   tcsetattr(In, TCSANOW, &Saved);
+  errno = saved;
 }
 
 void Wake() {
@@ -71,11 +93,28 @@ void Wake() {
   }
 }
 
-constexpr int FatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int HandledSignals[] = {SIGINT, SIGTERM, SIGHUP,  SIGQUIT,  SIGSEGV, SIGBUS,
-                                  SIGFPE, SIGILL,  SIGABRT, SIGWINCH, SIGCONT, SIGTSTP};
-struct sigaction Before[std::size(HandledSignals)];
-bool Installed[std::size(HandledSignals)] = {};
+// Every catchable signal whose default action ends the process gives the terminal back
+// first, then ends it by that default, so the status is the signal's usual one. The
+// crash signals run on a stack of their own (the fault may be an overflow of the
+// stack) and are caught even when ignored, since ignoring them cannot hold; the others
+// stay ignored when the program was started so (nohup, a parent ignoring SIGPIPE). The
+// real-time signals end the process too and are added at run time.
+constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+constexpr int EndingSignals[] = {SIGTERM, SIGHUP,  SIGQUIT,   SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE,
+                                 SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGPWR,  SIGIO,   SIGSTKFLT};
+constexpr int OtherSignals[] = {SIGINT, SIGWINCH, SIGCONT, SIGTSTP};
+
+// Calls act on every signal the front end handles.
+template <typename Act>
+void EachHandled(Act act) {
+  for (int sig : CrashSignals) act(sig);
+  for (int sig : EndingSignals) act(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) act(sig);
+  for (int sig : OtherSignals) act(sig);
+}
+
+struct sigaction Before[NSIG];
+bool Installed[NSIG] = {};
 char AltStack[1 << 16];
 
 }  // namespace
@@ -135,17 +174,12 @@ void OnStop(int) {
   errno = saved;
 }
 
-int SignalSlot(int sig) {
-  for (size_t i = 0; i < std::size(HandledSignals); ++i) {
-    if (HandledSignals[i] == sig) return static_cast<int>(i);
-  }
-  return -1;
-}
-
 void Install(int sig, void (*handler)(int), int flags) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
+  // A second ending signal must not cut the give-back of the first one short.
+  if (handler == OnFatal) sigfillset(&action.sa_mask);
   action.sa_flags = flags;
   sigaction(sig, &action, nullptr);
 }
@@ -153,11 +187,10 @@ void Install(int sig, void (*handler)(int), int flags) {
 // Installs a handler, remembering what was there. Signals the program was started
 // with ignored (a shell's background job, nohup) stay ignored.
 void Catch(int sig, void (*handler)(int), int flags, bool keep_ignored) {
-  int slot = SignalSlot(sig);
-  if (sigaction(sig, nullptr, &Before[slot]) != 0) return;
-  if (keep_ignored && Before[slot].sa_handler == SIG_IGN) return;
+  if (sigaction(sig, nullptr, &Before[sig]) != 0) return;
+  if (keep_ignored && Before[sig].sa_handler == SIG_IGN) return;
   Install(sig, handler, flags);
-  Installed[slot] = true;
+  Installed[sig] = true;
 }
 
 // Ctrl-C before the display is taken (a long load, a pipe that never writes) ends the
@@ -181,27 +214,26 @@ void InstallHandlers() {
   stack.ss_size = sizeof AltStack;
   sigaltstack(&stack, nullptr);
   Catch(SIGINT, OnInterrupt, SA_RESTART, true);
-  for (int sig : FatalSignals) {
-    bool crash = sig != SIGTERM && sig != SIGHUP && sig != SIGQUIT;
-    Catch(sig, OnFatal, crash ? SA_ONSTACK : SA_RESTART, !crash);
-  }
+  for (int sig : CrashSignals) Catch(sig, OnFatal, SA_ONSTACK, false);
+  for (int sig : EndingSignals) Catch(sig, OnFatal, SA_RESTART, true);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) Catch(sig, OnFatal, SA_RESTART, true);
   Catch(SIGWINCH, OnResize, SA_RESTART, false);
   Catch(SIGCONT, OnResume, SA_RESTART, false);
   Catch(SIGTSTP, OnStop, SA_RESTART, true);
-  StopAllowed = Installed[SignalSlot(SIGTSTP)];
+  StopAllowed = Installed[SIGTSTP];
 }
 
 void RemoveHandlers() {
-  for (size_t i = 0; i < std::size(HandledSignals); ++i) {
-    if (Installed[i]) sigaction(HandledSignals[i], &Before[i], nullptr);
-    Installed[i] = false;
-  }
+  EachHandled([](int sig) {
+    if (Installed[sig]) sigaction(sig, &Before[sig], nullptr);
+    Installed[sig] = false;
+  });
 }
 
 sigset_t BlockSignals() {
   sigset_t set, before;
   sigemptyset(&set);
-  for (int sig : HandledSignals) sigaddset(&set, sig);
+  EachHandled([&](int sig) { sigaddset(&set, sig); });
   sigprocmask(SIG_BLOCK, &set, &before);
   return before;
 }

@@ -1,10 +1,10 @@
 // The terminal front end's signals, and giving the terminal back from a signal handler.
 //
 // The handlers (SIGINT, SIGWINCH, SIGCONT) only set a flag and wake the key wait through
-// WakePipe; SIGTSTP gives the terminal back and stops; SIGTERM, SIGHUP, SIGQUIT and the
-// crash signals give the terminal back and let the signal's default action end the
-// process. What a handler writes is made ready in advance (ReadyGiveBack,
-// ReadyPicture), so that a handler only makes async-signal-safe calls.
+// WakePipe; SIGTSTP gives the terminal back and stops; every other signal whose default
+// action ends the process gives the terminal back and lets that default end it. What a handler
+// writes is made ready in advance (ReadyGiveBack, ReadyPicture), so that a handler only makes
+// async-signal-safe calls.
 #pragma once
 
 #include <signal.h>

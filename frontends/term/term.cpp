@@ -11,8 +11,9 @@
 // - FrontClose, on every end the program itself takes (normal end, the fatal
 //   messages, a run-time failure, Ctrl-C): it restores the settings, leaves the
 //   alternate screen and prints the last picture onto the normal screen;
-// - SIGTERM, SIGHUP, SIGQUIT and the crash signals: the handler writes bytes made
-//   ready in advance (the give-back sequence and the last picture, double-buffered so
+// - every signal whose default action ends the process (SIGTERM, SIGHUP, SIGQUIT, the
+//   crash signals, SIGPIPE, SIGXCPU, the real-time ones, ...): the handler writes bytes
+//   made ready in advance (the give-back sequence and the last picture, double-buffered so
 //   the handler never reads one half-built), restores the settings with tcsetattr,
 //   and lets the signal's default action end the process;
 // - a write or read that fails because the terminal went away: as SIGHUP;

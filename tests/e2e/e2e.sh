@@ -525,8 +525,12 @@ program_pid() {  # the zelview under the pane's shell
   pgrep -P "$shell" | head -1
 }
 
-# Esc from the lister and the viewer are above; these end the run any other way.
-for way in "TERM 143" "HUP 129" "QUIT 131" "INT 255" "SEGV 139" "ABRT 134"; do
+# Esc from the lister and the viewer are above; these end the run any other way: every
+# signal whose default ends the process gives the terminal back first, then ends with
+# the signal's own status.
+for way in "TERM 143" "HUP 129" "QUIT 131" "INT 255" "SEGV 139" "ABRT 134" "USR1 138" "USR2 140" \
+  "ALRM 142" "PIPE 141" "XCPU 152" "XFSZ 153" "VTALRM 154" "PROF 155" "SYS 159" "TRAP 133" \
+  "PWR 158" "IO 157" "STKFLT 144" "RTMIN 162" "RTMAX 192"; do
   set -- $way
   start xterm-256color truecolor "$zelview" SIXTY.ZEL
   expect_row 25 "F1-Help" "SIG$1 viewer up"
@@ -534,6 +538,16 @@ for way in "TERM 143" "HUP 129" "QUIT 131" "INT 255" "SEGV 139" "ABRT 134"; do
   expect_exit "$2" "SIG$1"
   expect_screen "Line 24" "SIG$1 leaves the last picture readable"
 done
+
+# A fatal signal while every write to the terminal first meets EAGAIN (a full
+# non-blocking terminal): the give-back waits for room, as the ordinary writer does.
+if [ -n "$shim" ]; then
+  start xterm-256color truecolor env LD_PRELOAD="$shim" ZELSHIM_EAGAIN=1 "$zelview" SIXTY.ZEL
+  expect_row 25 "F1-Help" "EAGAIN viewer up"
+  kill -TERM "$(program_pid)"
+  expect_exit 143 "SIGTERM while writes meet EAGAIN"
+  expect_screen "Line 24" "SIGTERM while writes meet EAGAIN leaves the last picture"
+fi
 
 # Ctrl-C in a dialog and in the lister.
 start xterm-256color truecolor "$zelview" SIXTY.ZEL
