@@ -108,6 +108,7 @@ inline constexpr uint32_t SiteCloseText = 0x10000003;
 inline constexpr uint32_t SiteChangeDirectory = 0x10000004;
 inline constexpr uint32_t SiteSearchDirectory = 0x10000005;
 inline constexpr uint32_t SiteAllocate = 0x20000001;
+inline constexpr uint32_t SiteAllocateOutside = 0x20000002;
 inline constexpr int OutOfMemoryCode = 203;
 
 // Puts the whole machine back as it is at power-on (video memory zeroed, registers

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 
 #include "lister/lister.h"
 #include "platform/files.h"
@@ -147,7 +148,13 @@ int RunProgram(const std::vector<std::string>& words) {
   int status = 0;
   std::string report;
   try {
-    ProgramMain(words);
+    // A block the C++ library cannot get outside the heap is the heap's failure too,
+    // reported after the display is given back like any other, not an abort.
+    try {
+      ProgramMain(words);
+    } catch (const std::bad_alloc&) {
+      RunError(OutOfMemoryCode, SiteAllocateOutside);
+    }
   } catch (ProgramEnd& end) {
     status = end.Status;
     report = std::move(end.Report);

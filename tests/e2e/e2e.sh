@@ -606,6 +606,18 @@ expect_screen "Insufficient memory to load : 'HUGE.ZEL'" "under ulimit -v a larg
 expect_exit 255 "under ulimit -v a large file"
 rm -f "$work/HUGE.ZEL"
 
+# A block the library cannot have outside the heap (operator new refused past 32 KiB, as
+# once the address space runs out; the scan's table of shown names needs more): the
+# heap's run-time failure, after the terminal is restored.
+if [ -n "$shim" ]; then
+  mkdir -p "$work/many"
+  (cd "$work/many" && for i in $(seq 1 5000); do : >"chapter-$i.zel"; done)
+  here=$work/many start xterm-256color truecolor env LD_PRELOAD="$shim" ZELSHIM_NEW_LIMIT=32768 "$zelview"
+  expect_screen "Runtime error 203 at 2000:0002." "operator new refused: report"
+  expect_exit 203 "operator new refused"
+  rm -rf "$work/many"
+fi
+
 # A directory that cannot be read is no complete list: a read that fails after three
 # entries (EIO, 30) and a directory that cannot be opened (EACCES, 5; as root, only an
 # injected fault refuses it) end the run with the report.
