@@ -87,6 +87,14 @@ char32_t NextUtf8(std::string_view text, size_t& i) {
   return u;
 }
 
+std::string MessageText(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (static_cast<uint8_t>(c) < 32 || c == 127) c = '?';
+  }
+  return out;
+}
+
 bool Utf8ToCp437(std::string_view real, std::string& out) {
   bool exact = true;
   for (size_t i = 0; i < real.size();) {

@@ -22,6 +22,10 @@ int UnicodeToCp437(char32_t u);
 // names are UTF-8; the console shows code page 437.
 bool Utf8ToCp437(std::string_view text, std::string& out);
 
+// A name or path for a message on a terminal that reads UTF-8: every control byte
+// (below 32, and 127) as "?", so that none of them acts on the terminal.
+std::string MessageText(std::string_view text);
+
 // Decodes the UTF-8 character at text[i] and moves i past it. A byte that does not
 // start a well-formed sequence gives U+FFFD and moves i by one.
 char32_t NextUtf8(std::string_view text, size_t& i);

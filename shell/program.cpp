@@ -1,13 +1,18 @@
 // Start-up, the choice of mode, and shut-down.
 #include "shell/program.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <new>
 
 #include "lister/lister.h"
+#include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/pc.h"
 #include "screen/console.h"
@@ -47,15 +52,78 @@ void ResetSettings() {
 }
 
 // A process cannot change its shell's directory, so the directory the run ended in is
-// written to the file ZELVIEW_LASTDIR names, for a shell function to change to.
-void WriteLastDirectory() {
+// written to the file ZELVIEW_LASTDIR names, for a shell function to change to. The
+// file is emptied before the run, so that a run that cannot say where it ended (the
+// directory removed, a full disk) never leaves an earlier run's directory behind, and
+// it is written whole or left empty.
+const char* LastDirectoryFile() {
   const char* path = std::getenv("ZELVIEW_LASTDIR");
-  if (!path || !*path) return;
+  return path && *path ? path : nullptr;
+}
+
+// Opens the last-directory file emptied; -1, with what went wrong in problem, when it
+// cannot be.
+int OpenLastDirectory(const char* path, std::string& problem) {
+  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) problem = "cannot be emptied: " + std::string(std::strerror(errno));
+  return fd;
+}
+
+// The line that says on standard error why the last-directory file holds no directory.
+std::string LastDirectoryReport(const char* path, const std::string& problem) {
+  return "zelview: the last-directory file '" + MessageText(path) + "' " + problem + "\n";
+}
+
+void EmptyLastDirectory() {
+  const char* path = LastDirectoryFile();
+  if (!path) return;
+  std::string problem;
+  int fd = OpenLastDirectory(path, problem);
+  if (fd < 0) {
+    FrontStderr(LastDirectoryReport(path, problem));
+    return;
+  }
+  close(fd);
+}
+
+// Writes the directory the run ended in; returns the report of a failure, or nothing.
+std::string WriteLastDirectory() {
+  const char* path = LastDirectoryFile();
+  if (!path) return {};
   std::error_code error;
   std::string dir = std::filesystem::current_path(error).string();
-  if (error) return;
-  std::ofstream out(path, std::ios::trunc);
-  out << dir << '\n';
+  if (error) {
+    return LastDirectoryReport(
+        path,
+        "is left empty: the directory the run ended in cannot be named (" + error.message() + ")");
+  }
+  std::string problem;
+  int fd = OpenLastDirectory(path, problem);
+  if (fd < 0) return LastDirectoryReport(path, problem);
+  std::string text = dir + "\n";
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      problem = "is left empty: " + std::string(n < 0 ? std::strerror(errno) : "nothing written");
+      break;
+    }
+  }
+  if (problem.empty() && close(fd) != 0) {
+    problem = "is left empty: " + std::string(std::strerror(errno));
+    fd = OpenLastDirectory(path, problem);
+  }
+  if (problem.empty()) return {};
+  if (fd >= 0) {
+    int ignored = ftruncate(fd, 0);  // a device (/dev/full) cannot be cut; nothing to undo
+    (void)ignored;
+    close(fd);
+  }
+  return LastDirectoryReport(path, problem);
 }
 
 size_t HeapCapFromEnvironment() {
@@ -145,6 +213,7 @@ int RunProgram(const std::vector<std::string>& words) {
   ResetPc();
   ResetSettings();
   HeapStart(HeapCapFromEnvironment());
+  EmptyLastDirectory();
   int status = 0;
   std::string report;
   try {
@@ -160,7 +229,7 @@ int RunProgram(const std::vector<std::string>& words) {
     report = std::move(end.Report);
   }
   ReleaseFiles();
-  WriteLastDirectory();
+  std::string lastdir_report = WriteLastDirectory();
   if (Bios.TakenOver) {
     Frame last;
     CrtSettle();
@@ -171,5 +240,6 @@ int RunProgram(const std::vector<std::string>& words) {
   }
   if (!report.empty()) FrontStdout(report);
   if (!ArtFault.empty()) FrontStderr(ArtFault + "\n");
+  if (!lastdir_report.empty()) FrontStderr(lastdir_report);
   return status;
 }

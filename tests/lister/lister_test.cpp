@@ -217,6 +217,35 @@ TEST(Lister, LastDirectoryIsWrittenForTheShell) {
   EXPECT_EQ(std::filesystem::current_path().filename(), "SUB.ZEL");
 }
 
+// The file never keeps an earlier run's directory: when the run cannot name where it
+// ended (its directory removed), or the file cannot take the name (a full disk), it is
+// left empty and standard error says why; the run's status stays.
+TEST(Lister, LastDirectoryFileIsWholeOrEmpty) {
+  TempDir dir;
+  std::string record = dir.Path + "/lastdir";
+  mkdir((dir.Path + "/gone").c_str(), 0755);
+  {
+    InDirectory in(dir.Path + "/gone");
+    rmdir((dir.Path + "/gone").c_str());
+    dir.Write("lastdir", "/stale/from/an/earlier/run\n");
+    setenv("ZELVIEW_LASTDIR", record.c_str(), 1);
+    EXPECT_EQ(RunWith({}, {Plain(27)}), 0);
+    std::string said = Headless.Stderr;
+    unsetenv("ZELVIEW_LASTDIR");
+    EXPECT_EQ(std::filesystem::file_size(record), 0u);
+    EXPECT_NE(said.find("zelview: the last-directory file '" + record + "' is left empty"),
+              std::string::npos)
+        << said;
+  }
+  InDirectory in(dir.Path);
+  setenv("ZELVIEW_LASTDIR", "/dev/full", 1);
+  EXPECT_EQ(RunWith({}, {Plain(27)}), 0);
+  std::string said = Headless.Stderr;
+  unsetenv("ZELVIEW_LASTDIR");
+  EXPECT_NE(said.find("'/dev/full' is left empty: No space left on device"), std::string::npos)
+      << said;
+}
+
 TEST(Lister, MoreThanSixteenBitsOfEntriesScrollRight) {
   // A list of 70,000 entries walked to its end: the numbers stay right past 65,535.
   HeadlessReset();
