@@ -1,5 +1,6 @@
 // Reading text files over POSIX, shaped like the DOS file services the program was
-// written against: one file open at a time, read sequentially through a buffer.
+// written against: one file open at a time, read in order through a buffer, or, for a
+// regular file, in parts at once on helper threads.
 #include "platform/files.h"
 
 #include <fcntl.h>
@@ -8,105 +9,21 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <thread>
-#include <utility>
 
 #include "platform/dirsearch.h"
 #include "platform/pc.h"
 
 namespace {
 
-constexpr size_t TextBufferBytes = size_t{256} << 10;
-
 // The one text file the program has open at a time, as the system would see it.
 int OpenFd = -1;
 uint8_t* OpenBuffer = nullptr;
-
-// Reading ahead: for a regular file larger than one buffer, a helper thread reads the
-// next block into a spare buffer while the loader works through the current one, so the
-// copy out of the system's cache overlaps the loader's own work. Reads of a regular file
-// never wait indefinitely, so the helper can always be stopped and joined. Allocated
-// once and never destroyed, so no thread object is ever destroyed while it could run.
-struct ReadAhead {
-  std::mutex Lock;
-  std::condition_variable Changed;
-  std::thread Worker;
-  bool Active = false;
-  int Fd = -1;
-  uint8_t* Spare = nullptr;
-  bool Filled = false;  // Spare holds the next block, or Result says why not
-  bool Stop = false;
-  ssize_t Result = 0;
-  int Error = 0;
-};
-ReadAhead& Ahead() {
-  static ReadAhead* ahead = new ReadAhead;
-  return *ahead;
-}
-
-void ReadAheadLoop() {
-  ReadAhead& ra = Ahead();
-  std::unique_lock<std::mutex> hold(ra.Lock);
-  for (;;) {
-    ra.Changed.wait(hold, [&] { return ra.Stop || !ra.Filled; });
-    if (ra.Stop) return;
-    uint8_t* into = ra.Spare;
-    hold.unlock();
-    ssize_t n;
-    do {
-      n = read(ra.Fd, into, TextBufferBytes);
-    } while (n < 0 && errno == EINTR);
-    int error = errno;
-    hold.lock();
-    ra.Result = n;
-    ra.Error = error;
-    ra.Filled = true;
-    ra.Changed.notify_all();
-    if (n <= 0) return;  // the end, or an error the loader will report
-  }
-}
-
-void StartReadAhead(int fd) {
-  ReadAhead& ra = Ahead();
-  ra.Spare = static_cast<uint8_t*>(std::calloc(TextBufferBytes + TextBufferSlack, 1));
-  if (!ra.Spare) return;
-  ra.Fd = fd;
-  ra.Filled = false;
-  ra.Stop = false;
-  ra.Active = true;
-  ra.Worker = std::thread(ReadAheadLoop);
-}
-
-void StopReadAhead() {
-  ReadAhead& ra = Ahead();
-  if (!ra.Active) return;
-  {
-    std::lock_guard<std::mutex> hold(ra.Lock);
-    ra.Stop = true;
-  }
-  ra.Changed.notify_all();
-  ra.Worker.join();
-  std::free(ra.Spare);
-  ra.Spare = nullptr;
-  ra.Active = false;
-}
-
-// The next block from the helper: the buffer just used up becomes the spare it fills.
-ssize_t TakeReadAhead(TextFile& file, int& error) {
-  ReadAhead& ra = Ahead();
-  std::unique_lock<std::mutex> hold(ra.Lock);
-  ra.Changed.wait(hold, [&] { return ra.Filled; });
-  std::swap(file.Buffer, ra.Spare);
-  OpenBuffer = file.Buffer;
-  ssize_t n = ra.Result;
-  error = ra.Error;
-  ra.Filled = false;
-  ra.Changed.notify_all();
-  return n;
-}
 
 // Waits up to a tenth of a second for data (or the end, or an error) on a pipe, socket
 // or device, so that a key can end the wait.
@@ -117,6 +34,8 @@ bool ReadyToRead(int fd) {
 }
 
 }  // namespace
+
+size_t TextBlockBytes = size_t{64} << 10;
 
 void OpenTextFile(TextFile& file, std::string_view name) {
   std::string path(name);
@@ -129,17 +48,16 @@ void OpenTextFile(TextFile& file, std::string_view name) {
   file = TextFile{};
   file.Fd = OpenFd = fd;
   file.Buffer = OpenBuffer =
-      static_cast<uint8_t*>(std::calloc(TextBufferBytes + TextBufferSlack, 1));
+      static_cast<uint8_t*>(std::calloc(TextBlockBytes + TextBufferSlack, 1));
   if (!file.Buffer) RunError(OutOfMemoryCode, SiteAllocate);
   struct stat st;
   bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   file.Waits = !regular;
-  if (regular && static_cast<size_t>(st.st_size) > TextBufferBytes) StartReadAhead(fd);
+  file.Length = regular ? static_cast<uint64_t>(st.st_size) : 0;
 }
 
 void ReleaseFiles() {
   EndSearch();
-  StopReadAhead();
   if (OpenFd >= 0) close(OpenFd);
   std::free(OpenBuffer);
   OpenFd = -1;
@@ -147,7 +65,6 @@ void ReleaseFiles() {
 }
 
 void CloseTextFile(TextFile& file) {
-  StopReadAhead();
   int fd = file.Fd;
   std::free(file.Buffer);
   file = TextFile{};
@@ -169,10 +86,7 @@ bool RefillTextBuffer(TextFile& file) {
       return false;
     }
     if (file.Waits && !ReadyToRead(file.Fd)) continue;
-    int error = 0;
-    ssize_t n =
-        Ahead().Active ? TakeReadAhead(file, error) : read(file.Fd, file.Buffer, TextBufferBytes);
-    if (!Ahead().Active) error = errno;
+    ssize_t n = read(file.Fd, file.Buffer, TextBlockBytes);
     if (n > 0) {
       file.Size = static_cast<size_t>(n);
       file.Pos = 0;
@@ -184,7 +98,104 @@ bool RefillTextBuffer(TextFile& file) {
       file.Size = file.Pos = 0;
       return false;
     }
-    if (error == EINTR) continue;
+    if (errno == EINTR) continue;
+    RunError(DosErrorFromErrno(errno), SiteReadText);
+  }
+}
+
+namespace {
+
+// One reading of parts of a file on helper threads. A helper that is stopped while its
+// read has not returned (a stuck network file system) is left behind: it owns a share of
+// this record, its own descriptor and its own buffer, and once the read returns it sees
+// Stop and ends without touching anything else. So the caller never waits on a read.
+struct PartsJob {
+  std::mutex Lock;
+  std::condition_variable Changed;
+  bool Stop = false;
+  int Running = 0;
+  int Working = 0;  // helpers between a read's return and their next read
+  int Error = 0;    // the errno of the first failed read
+  int Fd = -1;
+  BlockTaker Take = nullptr;
+  void* Context = nullptr;
+  ~PartsJob() {
+    if (Fd >= 0) close(Fd);
+  }
+};
+
+void ReadPart(const std::shared_ptr<PartsJob>& job, int part, uint64_t from, size_t block) {
+  auto* buffer = static_cast<uint8_t*>(std::calloc(block + TextBufferSlack, 1));
+  std::unique_lock<std::mutex> hold(job->Lock);
+  if (!buffer && !job->Error) job->Error = ENOMEM;
+  uint64_t pos = from;
+  while (buffer && !job->Stop) {
+    --job->Working;
+    hold.unlock();
+    ssize_t n;
+    do {
+      n = pread(job->Fd, buffer, block, static_cast<off_t>(pos));
+    } while (n < 0 && errno == EINTR);
+    int error = errno;
+    hold.lock();
+    ++job->Working;
+    if (job->Stop) break;
+    if (n < 0) {
+      if (!job->Error) job->Error = error;
+      job->Stop = true;  // the others need not go on
+      break;
+    }
+    if (n == 0) break;
+    hold.unlock();
+    bool more = job->Take(job->Context, part, buffer, static_cast<size_t>(n), pos);
+    pos += static_cast<uint64_t>(n);
+    hold.lock();
+    if (!more) break;
+  }
+  --job->Working;
+  --job->Running;
+  job->Changed.notify_all();
+  hold.unlock();
+  std::free(buffer);
+}
+
+}  // namespace
+
+bool ReadFileParts(const TextFile& file, const uint64_t* from, int parts, BlockTaker take,
+                   void* context) {
+  auto job = std::make_shared<PartsJob>();
+  job->Fd = fcntl(file.Fd, F_DUPFD_CLOEXEC, 0);
+  if (job->Fd < 0) RunError(DosErrorFromErrno(errno), SiteReadText);
+  job->Take = take;
+  job->Context = context;
+  std::unique_lock<std::mutex> hold(job->Lock);
+  for (int i = 0; i < parts; ++i) {
+    ++job->Running;
+    ++job->Working;
+    std::thread(ReadPart, job, i, from[i], TextBlockBytes).detach();
+  }
+  // Whatever way this returns (a Ctrl-Break, or a key poll that ends the run), no helper
+  // calls take after it: they are all finished or inside a read.
+  struct Quiet {
+    PartsJob& Job;
+    std::unique_lock<std::mutex>& Hold;
+    ~Quiet() {
+      if (!Hold.owns_lock()) Hold.lock();
+      Job.Stop = true;
+      Job.Changed.wait(Hold, [&] { return Job.Working == 0; });
+    }
+  } quiet{*job, hold};
+  while (!job->Changed.wait_for(hold, std::chrono::milliseconds(40),
+                                [&] { return job->Running == 0; })) {
+    hold.unlock();
+    PollKeys();
+    hold.lock();
+    if (BreakFlag) return false;
+  }
+  if (job->Error) {
+    int error = job->Error;
+    hold.unlock();
     RunError(DosErrorFromErrno(error), SiteReadText);
   }
+  return true;
 }

@@ -143,6 +143,15 @@ void* HeapAllocateSlow(size_t size) {
   return p;
 }
 
+void* HeapAllocateBlock(size_t bytes) {
+  size_t size = (bytes + 7) / 8 * 8;
+  if (size > Heap.Cap - Heap.Top) RunError(OutOfMemoryCode, SiteAllocate);
+  void* p = Heap.Base + Heap.Top;
+  Heap.Top += size;
+  MoveSoft(Heap.Top);
+  return p;
+}
+
 size_t ParseHeapCap(std::string_view text) {
   size_t value = 0;
   size_t i = 0;

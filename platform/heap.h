@@ -42,6 +42,11 @@ inline void* HeapAllocate(size_t bytes) {
   return p;
 }
 
+// Takes a block that the caller fills at once, perhaps from several threads, without
+// preparing pages past it: each page is cleared where it is first written, and none
+// beyond the block is touched. A run-time failure (203) when the bytes are not there.
+void* HeapAllocateBlock(size_t bytes);
+
 // The largest block the arena can still supply.
 inline size_t HeapLargestFree() {
   return Heap.Cap - Heap.Top;
