@@ -29,4 +29,13 @@ extern LineNode* LoadedLast;
 
 // Reads the file name denotes into a new chain whose first record goes to head. A file
 // too large for the heap ends the run with "Insufficient memory to load : '".
+//
+// A pipe or a device is read in one pass, in order. A regular file is read in parts at
+// once, on as many processors as its size is worth: each part begins at a line start,
+// one pass counts the lines of every part, the records are taken from the heap in one
+// block, and a second pass fills each part's records in place, numbered and linked.
 void LoadTextFile(std::string_view name, LineNode*& head);
+
+// How many parts a regular file is read in: 0 chooses by the processors and the file's
+// size; -1 reads it in one pass, as a pipe is read. For the tests, which compare the two.
+extern int LoaderParts;

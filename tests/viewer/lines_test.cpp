@@ -120,6 +120,146 @@ TEST(Loader, FileTooLargeForTheCapEndsWithTheMessage) {
             std::string::npos);
 }
 
+// The chain as texts, and whether its numbers and links hold both ways.
+struct Loaded {
+  std::vector<std::string> Texts;
+  bool LinksHold = true;
+  bool operator==(const Loaded&) const = default;
+};
+Loaded LoadPath(const std::string& path, int parts, size_t block) {
+  ResetPc();
+  HeapStart(DefaultHeapCap);
+  LoaderParts = parts;
+  TextBlockBytes = block;
+  LineNode* head = nullptr;
+  LoadTextFile(path, head);
+  LoaderParts = 0;
+  TextBlockBytes = size_t{64} << 10;
+  Loaded out;
+  LineNode* prev = nullptr;
+  for (LineNode* p = head; p; p = p->Next) {
+    if (p->Prev != prev || p->Number != out.Texts.size() + 1) out.LinksHold = false;
+    prev = p;
+    out.Texts.emplace_back(p->Text.View());
+  }
+  if (LoadedFirst != head || LoadedLast != prev) out.LinksHold = false;
+  return out;
+}
+
+// The loader in parts against the loader in one pass, with every awkward stretch (a line
+// end of each kind, a CR whose LF is in the next byte, a 26, a line longer than 80
+// bytes, one of exactly 80) placed at every offset around a part's edge, and read in
+// blocks small enough that the block edges fall everywhere too.
+TEST(Loader, PartsGiveTheSameLinesAsOnePass) {
+  const std::vector<std::string> stretches = {"\r\n",
+                                              "\r",
+                                              "\n",
+                                              "\r\r\n",
+                                              "\n\r",
+                                              "\r\n\n",
+                                              "\x1A",
+                                              "x\r\x1A",
+                                              "\r\n\x1A",
+                                              std::string(200, 'L') + "\r\n",
+                                              std::string(80, 'e') + "\r\n",
+                                              std::string(79, 'f') + "\r" + std::string(3, 'g'),
+                                              std::string(120, 'h') + "\x1A"};
+  TempDir dir;
+  uint32_t seed = 12345;
+  auto filler = [&](size_t n) {
+    std::string f;
+    while (f.size() < n) {
+      seed = seed * 1103515245 + 12345;
+      const char* pieces[] = {"a", "bc", "\r\n", "\n", "\r", " ", "word", "\t"};
+      f += pieces[(seed >> 16) % 8];
+    }
+    f.resize(n);
+    return f;
+  };
+  int files = 0;
+  for (const std::string& stretch : stretches) {
+    const size_t total = 2 * stretch.size() + 40;
+    // Every offset of a short stretch; of a long line, those around its 80th byte and its
+    // ends.
+    std::vector<size_t> offsets;
+    for (size_t d = 0; d <= stretch.size() + 4; ++d) {
+      if (stretch.size() < 10 || d < 4 || (d > 76 && d < 84) || d + 6 > stretch.size())
+        offsets.push_back(d);
+    }
+    for (size_t d : offsets) {
+      // With two parts the edge is at total / 2; the stretch starts d bytes before it.
+      size_t before = total / 2 + 2 - d;
+      std::string bytes = filler(before) + stretch;
+      bytes += filler(total - bytes.size());
+      std::string path = dir.Write("d" + std::to_string(files++) + ".zel", bytes);
+      Loaded expected = LoadPath(path, -1, size_t{64} << 10);
+      ASSERT_TRUE(expected.LinksHold);
+      const std::pair<int, size_t> ways[] = {{2, size_t{64} << 10}, {2, 1}, {3, 7}, {4, 64}};
+      for (auto [parts, block] : ways) {
+        ASSERT_EQ(LoadPath(path, parts, block), expected)
+            << testing::PrintToString(bytes) << " in " << parts << " parts, blocks of " << block;
+      }
+    }
+  }
+  // Random files of every kind of byte the rules care about, in many parts.
+  for (int round = 0; round < 150; ++round) {
+    seed = seed * 1103515245 + 12345;
+    std::string bytes;
+    size_t length = (seed >> 8) % 700;
+    while (bytes.size() < length) {
+      seed = seed * 1103515245 + 12345;
+      uint32_t r = (seed >> 16) % 100;
+      if (r < 8)
+        bytes += '\r';
+      else if (r < 16)
+        bytes += '\n';
+      else if (r == 16 && round % 3 == 0)
+        bytes += '\x1A';
+      else if (r < 20)
+        bytes += std::string(60 + r, 'm');
+      else
+        bytes += static_cast<char>('a' + r % 26);
+    }
+    std::string path = dir.Write("r" + std::to_string(round) + ".zel", bytes);
+    Loaded expected = LoadPath(path, -1, size_t{64} << 10);
+    int parts = 1 + round % 9;
+    size_t block = round % 2 ? size_t{64} << 10 : 1 + (seed >> 20) % 70;
+    ASSERT_EQ(LoadPath(path, parts, block), expected)
+        << testing::PrintToString(bytes) << " in " << parts << " parts, blocks of " << block;
+  }
+}
+
+// Near the heap's end the parts give way to one pass, which asks the heap before every
+// record: the message comes exactly when one more record does not fit.
+TEST(Loader, OutOfMemoryAtTheSamePointInPartsAndInOnePass) {
+  const size_t cap = 128 * 4096, room = cap / sizeof(LineNode);
+  TempDir dir;
+  for (size_t lines : {room, room + 1}) {
+    std::string bytes;
+    for (size_t i = 0; i < lines; ++i) bytes += "line\r\n";
+    std::string path = dir.Write("edge.zel", bytes);
+    for (int parts : {-1, 4}) {
+      ResetPc();
+      HeapStart(cap);
+      LoaderParts = parts;
+      LineNode* head = nullptr;
+      bool fitted = true;
+      try {
+        LoadTextFile(path, head);
+      } catch (const ProgramEnd& end) {
+        EXPECT_EQ(end.Status, 255);
+        fitted = false;
+      }
+      LoaderParts = 0;
+      ReleaseFiles();
+      EXPECT_EQ(fitted, lines == room) << parts << " parts, " << lines << " lines";
+      if (fitted) {
+        EXPECT_EQ(LoadedLast->Number, lines);
+      }
+    }
+  }
+}
+
 TEST(Loader, UnreadableFileIsARunTimeFailure) {
   // Reading a directory fails after it opens: the code of the failure is the status.
   TempDir dir;
