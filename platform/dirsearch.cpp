@@ -66,6 +66,31 @@ uint8_t AttributesOf(std::string_view bare, const struct stat& st) {
   return attr;
 }
 
+// The attributes of a directory entry. Its type comes with the entry, so only a link
+// (which counts as what it leads to) or an entry of unknown type is looked up; the
+// search therefore never reports read-only, which only the file's own record knows
+// (GetAttributes does), and which nothing that lists entries uses.
+bool EntryAttributes(int dirfd, const dirent& entry, uint8_t& attr) {
+  std::string_view bare = entry.d_name;
+  if (entry.d_type == DT_DIR) {
+    attr = AttrDirectory;
+    return true;
+  }
+  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) {
+    attr = AttrArchive;
+    if (entry.d_type != DT_REG) attr |= AttrSystem;
+    if (bare.size() > 1 && bare[0] == '.' && bare != "..") attr |= AttrHidden;
+    return true;
+  }
+  struct stat st;
+  if (fstatat(dirfd, entry.d_name, &st, 0) != 0 &&
+      fstatat(dirfd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return false;
+  }
+  attr = AttributesOf(bare, st);
+  return true;
+}
+
 // A path step that is missing is "path not found" to a directory operation.
 int DirectoryError(int error) {
   int code = DosErrorFromErrno(error);
@@ -164,12 +189,8 @@ void FindNextEntry() {
     dirent* entry = readdir(SearchDir);
     if (!entry) break;
     if (!WildcardMatch(SearchMask, entry->d_name)) continue;
-    struct stat st;
-    if (fstatat(dirfd, entry->d_name, &st, 0) != 0 &&
-        fstatat(dirfd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      continue;  // gone since the directory was read
-    }
-    uint8_t attr = AttributesOf(entry->d_name, st);
+    uint8_t attr = 0;
+    if (!EntryAttributes(dirfd, *entry, attr)) continue;  // gone since the directory was read
     if ((attr & special & ~SearchAttrs) != 0) continue;
     FoundName = entry->d_name;
     FoundAttr = attr;

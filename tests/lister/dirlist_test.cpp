@@ -67,14 +67,19 @@ TEST(DirList, DirectoryOrderAttributesAndARealInfoFile) {
   std::string locked = dir.Write("LOCKED.ZEL", "x");
   chmod(locked.c_str(), 0444);
   mkdir((dir.Path + "/SUB.ZEL").c_str(), 0755);
+  symlink("SUB.ZEL", (dir.Path + "/LINK.ZEL").c_str());
+  mkfifo((dir.Path + "/PIPE.ZEL").c_str(), 0644);
   InDirectory in(dir.Path);
   std::vector<Entry> want = {{"ZELINFO.ZEL", 32}};
   for (const std::string& name : DirectoryOrder(".")) {
     if (name == "ZELINFO.ZEL") want.push_back({name, 32});
     if (name == ".secret.zel") want.push_back({name, 34});
     if (name == "b.zel") want.push_back({name, 32});
-    if (name == "LOCKED.ZEL") want.push_back({name, 33});
+    // The list takes each entry's type from the directory: read-only is not known there.
+    if (name == "LOCKED.ZEL") want.push_back({name, 32});
     if (name == "SUB.ZEL") want.push_back({name, 16});
+    if (name == "LINK.ZEL") want.push_back({name, 16});  // a link counts as what it leads to
+    if (name == "PIPE.ZEL") want.push_back({name, 36});
   }
   EXPECT_EQ(Build("*.ZEL"), want);
 }
