@@ -701,6 +701,34 @@ for endless in pipe/PIPE.ZEL zero/ZERO.ZEL; do
   expect_exit 255 "the Ctrl-C key on $endless chosen in the lister"
   expect_screen "^C" "the Ctrl-C key on $endless says so"
 done
+
+# A regular file whose every read takes 30 s (a stuck network file system, played by a
+# preloaded library): Ctrl-C, as the key in the lister and as the terminal's signal in
+# viewer mode, ends the run at once, while the read is still pending.
+if [ -n "$shim" ]; then
+  mkdir -p "$work/slow"
+  cp "$work/SIXTY.ZEL" "$work/slow/STUCK.ZEL"
+  for way in key signal; do
+    if [ "$way" = key ]; then
+      here=$work/slow start xterm-256color truecolor env LD_PRELOAD="$shim" ZELSHIM_SLOW_READ=30 "$zelview"
+      expect_screen "STUCK.ZEL" "stuck file listed"
+      keys Down Enter
+    else
+      here=$work/slow start xterm-256color truecolor env LD_PRELOAD="$shim" ZELSHIM_SLOW_READ=30 "$zelview" STUCK.ZEL
+    fi
+    sleep 0.5
+    began=$(date +%s%N)
+    if [ "$way" = key ]; then keys C-c; else kill -INT "$(program_pid)"; fi
+    if wait_for "[exit 255]"; then
+      took=$((($(date +%s%N) - began) / 1000000))
+      if [ "$took" -lt 2000 ]; then ok; else bad "Ctrl-C ($way) during a stuck read took $took ms"; fi
+    else
+      bad "Ctrl-C ($way) during a stuck read did not end the run with 255"
+    fi
+    expect_restored "Ctrl-C ($way) during a stuck read"
+  done
+fi
+
 if perl -MIO::Socket::UNIX -e 'IO::Socket::UNIX->new(Local => $ARGV[0], Listen => 1) or exit 1' "$work/sock/SOCK.ZEL"; then
   here=$work/sock start xterm-256color truecolor "$zelview"
   expect_screen "SOCK.ZEL" "socket listed"

@@ -4,7 +4,9 @@
 // - ZELSHIM_NEW_LIMIT=BYTES: operator new refuses every block larger than BYTES, as it
 //   would once the address space runs out;
 // - ZELSHIM_READDIR_EIO_AFTER=N: readdir fails with EIO after N entries;
-// - ZELSHIM_OPENDIR_ERRNO=E: opendir fails with errno E.
+// - ZELSHIM_OPENDIR_ERRNO=E: opendir fails with errno E;
+// - ZELSHIM_SLOW_READ=SECONDS: every positioned read (how the loader reads a regular file)
+//   first sleeps that long, as on a stuck network file system.
 #include <dirent.h>
 #include <dlfcn.h>
 #include <sys/syscall.h>
@@ -81,4 +83,26 @@ extern "C" DIR* opendir(const char* name) {
     return nullptr;
   }
   return real(name);
+}
+
+namespace {
+
+using PreadFn = ssize_t(int, void*, size_t, off_t);
+
+ssize_t SlowPread(PreadFn* real, int fd, void* buf, size_t count, off_t offset) {
+  static const unsigned seconds = static_cast<unsigned>(Setting("ZELSHIM_SLOW_READ", 0));
+  if (seconds != 0) sleep(seconds);
+  return real(fd, buf, count, offset);
+}
+
+}  // namespace
+
+extern "C" ssize_t pread(int fd, void* buf, size_t count, off_t offset) {
+  static auto* real = Real<PreadFn>("pread");
+  return SlowPread(real, fd, buf, count, offset);
+}
+
+extern "C" ssize_t pread64(int fd, void* buf, size_t count, off_t offset) {
+  static auto* real = Real<PreadFn>("pread64");
+  return SlowPread(real, fd, buf, count, offset);
 }

@@ -279,6 +279,15 @@ void RunOnce(const std::vector<std::string>& words, const uint8_t* data, size_t 
 }  // namespace
 
 int FuzzLoader(const uint8_t* data, size_t size) {
+  // The first byte picks how the file is read: in one pass, or in 1 to 8 parts at once;
+  // the second the reader's block, 1 to 255 bytes or (0) its usual size, so that short
+  // inputs cross part edges and block edges everywhere. The rest is the file.
+  if (size < 2) return 0;
+  LoaderParts = data[0] % 9 == 0 ? -1 : data[0] % 9;
+  const size_t usualBlock = TextBlockBytes;
+  if (data[1] != 0) TextBlockBytes = data[1];
+  data += 2;
+  size -= 2;
   MemoryFile file = MakeMemoryFile(data, size);
   HeadlessReset();
   ResetPc();
@@ -286,17 +295,23 @@ int FuzzLoader(const uint8_t* data, size_t size) {
   HeapStart(LoaderCapBytes);
   LineNode* head = nullptr;
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const size_t lines = ExpectedLines(bytes).size();
   try {
     LoadTextFile(file.Name, head);
+    Check(lines * sizeof(LineNode) <= LoaderCapBytes, "loader",
+          "loaded " + std::to_string(lines) + " lines, more than fit");
     CheckChain(head, bytes);
   } catch (const ProgramEnd& end) {
-    // The only way a load of a readable file ends early is the memory running out.
+    // The only way a load of a readable file ends early is the memory running out, and
+    // then exactly when one more record does not fit.
     Check(end.Status == 255, "loader", "the load ended with status " + std::to_string(end.Status));
-    Check(ExpectedLines(bytes).size() * sizeof(LineNode) > LoaderCapBytes / 2, "loader",
-          "out of memory with " + std::to_string(ExpectedLines(bytes).size()) + " lines");
+    Check(lines * sizeof(LineNode) > LoaderCapBytes, "loader",
+          "out of memory with " + std::to_string(lines) + " lines");
     Check(Headless.Teletype.find("Insufficient memory to load : '") != std::string::npos, "loader",
           "ended without its message");
   }
+  LoaderParts = 0;
+  TextBlockBytes = usualBlock;
   ReleaseFiles();
   close(file.Fd);
   return 0;

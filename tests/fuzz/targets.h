@@ -11,8 +11,9 @@
 // Said with every finding: which input was running, when the caller knows.
 extern std::string FindingContext;
 
-// The bytes as a file's content through the loader, the chain checked against an
-// independent reading of the same bytes.
+// The bytes after the first two as a file's content through the loader, the chain
+// checked against an independent reading of the same bytes; the first two pick the
+// number of parts the file is read in and the reader's block size.
 int FuzzLoader(const uint8_t* data, size_t size);
 
 // The first byte chooses the destination row, the next two the length; the rest is the
