@@ -13,6 +13,7 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -191,11 +192,11 @@ struct PartScan {
   uint64_t Limit = UINT64_MAX;       // a line starting at or past this belongs to the next part
   uint64_t FirstStart = UINT64_MAX;  // where the part's first line starts; none: empty
   uint32_t Lines = 0;
-  bool Seeking = false;  // before the part's first line start
-  bool AtStart = false;  // the next byte starts a line
-  bool AfterCR = false;  // the byte before this block was a carriage return
-  bool Ended = false;    // a 26 ended the text in this part
-  bool OutOfRoom = false;
+  bool Seeking = false;      // before the part's first line start
+  bool AtStart = false;      // the next byte starts a line
+  bool AfterCR = false;      // the byte before this block was a carriage return
+  bool Ended = false;        // a 26 ended the text in this part
+  bool OutOfRoom = false;    // the heap ran short: the part's further lines are only counted
   LineNode* Next = nullptr;  // the free records of the part's current chunk
   LineNode* End = nullptr;
   LineNode* Open = nullptr;  // the record being filled
@@ -214,13 +215,19 @@ struct PartsLoad {
 
 constexpr size_t ChunkRecords = 630;  // about 64 KB: little is left over at the end of a part
 
-// Starts a line's record, linked after the part's last one.
-bool BeginRecord(PartScan& s, PartsLoad& load) {
+// Starts a line's record, linked after the part's last one; once the heap has run short,
+// only counts the line.
+void BeginRecord(PartScan& s, PartsLoad& load) {
+  if (s.OutOfRoom) {
+    ++s.Lines;
+    return;
+  }
   if (s.Next == s.End) {
     std::lock_guard<std::mutex> hold(load.HeapLock);
     if (HeapLargestFree() < ChunkRecords * sizeof(LineNode)) {
       s.OutOfRoom = true;
-      return false;
+      ++s.Lines;
+      return;
     }
     s.Next = static_cast<LineNode*>(HeapAllocateBlock(ChunkRecords * sizeof(LineNode)));
     s.End = s.Next + ChunkRecords;
@@ -239,11 +246,10 @@ bool BeginRecord(PartScan& s, PartsLoad& load) {
   }
   s.Open = node;
   s.Kept = 0;
-  return true;
 }
 
 // Takes one block of a part, by the same rules as ReadTextLine; false once the part is
-// done (the next part's first line, a 26, or no room for more records).
+// done (the next part's first line, or a 26).
 template <StopMaskFn Mask>
 __attribute__((always_inline)) inline bool ScanWith(PartScan& s, PartsLoad& load,
                                                     const uint8_t* buf, size_t n, uint64_t offset) {
@@ -267,7 +273,7 @@ __attribute__((always_inline)) inline bool ScanWith(PartScan& s, PartsLoad& load
         s.Ended = true;
         return false;
       }
-      if (!BeginRecord(s, load)) return false;
+      BeginRecord(s, load);
       s.AtStart = false;
     }
     // The first line end or 26 at or after i, or n; a part looking for its first line
@@ -291,8 +297,8 @@ __attribute__((always_inline)) inline bool ScanWith(PartScan& s, PartsLoad& load
       if (!s.Seeking || buf[stop] != 26) break;
       ++stop;
     }
-    if (s.Seeking) {
-      // not a line of this part
+    if (s.Seeking || s.OutOfRoom) {
+      // not a line of this part, or one only counted
     } else if (s.Kept == 0 && stop < n) {
       // The whole line is in the block: one fixed-size move (the slack covers it).
       std::memcpy(s.Open->Text.Chars, buf + i, 80);
@@ -376,7 +382,8 @@ void Renumber(const PartScan& s, uint32_t first) {
 enum class PartsOutcome { Loaded, Broken, OutOfRoom };
 
 // A regular file in parts, read at once.
-PartsOutcome LoadInParts(TextFile& file, LineNode*& head) {
+PartsOutcome LoadInParts(TextFile& file, std::string_view name, LineNode*& head) {
+  const size_t room = HeapLargestFree() / sizeof(LineNode);
   int parts = PartsFor(file.Length);
   PartsLoad load;
   load.Scans.resize(static_cast<size_t>(parts));
@@ -389,7 +396,7 @@ PartsOutcome LoadInParts(TextFile& file, LineNode*& head) {
     if (i == 0) {
       // The first line is there even in an empty file.
       s.FirstStart = 0;
-      if (!BeginRecord(s, load)) return PartsOutcome::OutOfRoom;
+      BeginRecord(s, load);
     } else {
       s.Seeking = true;
       from[static_cast<size_t>(i)] =
@@ -401,14 +408,26 @@ PartsOutcome LoadInParts(TextFile& file, LineNode*& head) {
   std::vector<const PartScan*> kept;
   std::vector<uint32_t> before;
   uint64_t total = 0;
+  bool shortOfRoom = false;
   for (const PartScan& s : load.Scans) {
-    if (s.OutOfRoom) return PartsOutcome::OutOfRoom;
     if (s.First) {
       kept.push_back(&s);
       before.push_back(static_cast<uint32_t>(total));
-      total += s.Lines;
     }
+    total += s.Lines;
+    shortOfRoom = shortOfRoom || s.OutOfRoom;
     if (s.Ended) break;  // even with no line of its own: a 26 at its first line start
+  }
+  if (shortOfRoom) {
+    // The lines are all counted: when they cannot fit, taking the records one by one
+    // would end with the message too. When they can (the parts' chunks left gaps near
+    // the heap's end), the one pass takes them.
+    if (room > 0 && total > room) {
+      SetBackground(0);
+      ClearWindow();
+      FatalStop("Insufficient memory to load : '", name);
+    }
+    return PartsOutcome::OutOfRoom;
   }
   for (size_t k = 1; k < kept.size(); ++k) {
     kept[k - 1]->Open->Next = kept[k]->First;
@@ -416,7 +435,9 @@ PartsOutcome LoadInParts(TextFile& file, LineNode*& head) {
   }
   {
     std::vector<std::thread> helpers;
-    for (size_t k = 2; k < kept.size(); ++k) helpers.emplace_back(Renumber, *kept[k], before[k]);
+    for (size_t k = 2; k < kept.size(); ++k) {
+      helpers.emplace_back(Renumber, std::cref(*kept[k]), before[k]);
+    }
     if (kept.size() > 1) Renumber(*kept[1], before[1]);
     for (std::thread& helper : helpers) helper.join();
   }
@@ -437,9 +458,9 @@ void LoadTextFile(std::string_view name, LineNode*& head) {
   PartsOutcome outcome = PartsOutcome::OutOfRoom;
   if (!file.Waits && LoaderParts >= 0) {
     HeapMarkValue mark = HeapTakeMark();
-    outcome = LoadInParts(file, head);
+    outcome = LoadInParts(file, name, head);
     // Near the end of the heap the parts' chunks leave gaps; one pass, asking the heap
-    // before every record, says "Insufficient memory" exactly where it runs out.
+    // before every record, takes the lines that fit only so.
     if (outcome == PartsOutcome::OutOfRoom) HeapRelease(mark);
   }
   if (outcome == PartsOutcome::OutOfRoom) LoadInOnePass(file, name, head);
