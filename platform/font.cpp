@@ -12,6 +12,7 @@
 #include <zlib.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -146,4 +147,12 @@ bool LoadFont(const std::string& path, Font& font, int& missing, std::string& er
     return false;
   }
   return ParseFont(bytes, font, missing, error);
+}
+
+std::string FontPathFrom(const char* setting) {
+  return setting && *setting ? setting : DefaultFontPath;
+}
+
+std::string FontPathFromEnvironment() {
+  return FontPathFrom(std::getenv("ZELVIEW_FONT"));
 }

@@ -11,6 +11,11 @@
 // Where Debian's console-data package puts an 8x16 font that covers code page 437.
 inline constexpr const char* DefaultFontPath = "/usr/share/consolefonts/default8x16.psf.gz";
 
+// The font to draw with for the value of ZELVIEW_FONT (null when unset): the default
+// unless it names one.
+std::string FontPathFrom(const char* setting);
+std::string FontPathFromEnvironment();
+
 // Fills font from the file at path. On failure returns false with a reason in error;
 // font is then left as it was. Bytes the font has no glyph for are drawn blank and
 // counted in missing.

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "platform/run.h"
 #include "shell/program.h"
 
 int main(int argc, char** argv) {
@@ -12,5 +13,5 @@ int main(int argc, char** argv) {
     }
     return CheckArt(argc == 3 ? argv[2] : "");
   }
-  return RunProgram(CommandWords(argc, argv));
+  return RunProgram(CommandWords(argc, argv), RunSettingsFromEnvironment());
 }

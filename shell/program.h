@@ -1,5 +1,5 @@
-// The program's entry, its two modes and its shut-down, and the program-wide settings
-// the lister, the viewer and the dialogs share.
+// The program's entry (ProgramMain, see platform/run.h), its two modes and its
+// shut-down, and the program-wide settings the lister, the viewer and the dialogs share.
 #pragma once
 
 #include <cstdint>
@@ -21,16 +21,8 @@ extern Text255 FileMask;
 extern LineNode* LinesHead;
 extern DirNode* DirHead;
 
-// The command-line words. Each argument the shell passes is one word (the shell has
-// already split and unquoted the line); an argument with no byte above 32 is no word.
-std::vector<std::string> CommandWords(int argc, char** argv);
-
 // zelview --check-art [FILE]: reads FILE (the current directory's ZELVIEW.ART when
 // empty) as a pack's own screens would be read, without running. Says what it holds on
 // the standard output and returns 0, or says what is wrong on the standard error, as a
 // run would, and returns 1.
 int CheckArt(const std::string& path);
-
-// One whole run: resets every piece of state, runs the program on the words, gives the
-// display back however the run ended, and returns the exit status.
-int RunProgram(const std::vector<std::string>& words);

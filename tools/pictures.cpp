@@ -22,7 +22,7 @@
 #include "platform/font.h"
 #include "platform/pc.h"
 #include "platform/png.h"
-#include "shell/program.h"
+#include "platform/run.h"
 
 namespace {
 
@@ -87,8 +87,7 @@ int main(int argc, char** argv) {
   }
   // The program runs inside the pack, so the output folder is fixed before going there.
   OutDir = std::filesystem::absolute(argv[2]).string();
-  const char* font_setting = std::getenv("ZELVIEW_FONT");
-  std::string font_path = font_setting && *font_setting ? font_setting : DefaultFontPath;
+  std::string font_path = FontPathFromEnvironment();
   int missing = 0;
   std::string error;
   if (!LoadFont(font_path, Glyphs, missing, error)) {

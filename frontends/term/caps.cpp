@@ -103,10 +103,10 @@ std::string GiveBackBytes(const TermCaps& caps) {
   return out;
 }
 
-TerminfoFacts ReadTerminfo(int fd) {
+TerminfoFacts ReadTerminfo(const char* term, int fd) {
   TerminfoFacts facts;
   int error = 0;
-  if (std::getenv("TERM") == nullptr || setupterm(nullptr, fd, &error) != 0) return facts;
+  if (term == nullptr || setupterm(term, fd, &error) != 0) return facts;
   facts.Found = true;
   facts.Colors = tigetnum("colors");
   facts.Rgb = tigetflag("RGB") > 0 || tigetnum("RGB") > 0 || tigetflag("Tc") > 0;
@@ -129,5 +129,5 @@ TerminfoFacts ReadTerminfo(int fd) {
 TermCaps ReadTermCaps(int fd) {
   const char* term = std::getenv("TERM");
   const char* colorterm = std::getenv("COLORTERM");
-  return ChooseCaps(term ? term : "", colorterm ? colorterm : "", ReadTerminfo(fd));
+  return ChooseCaps(term ? term : "", colorterm ? colorterm : "", ReadTerminfo(term, fd));
 }

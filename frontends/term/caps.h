@@ -66,8 +66,9 @@ struct KeyCapName {
 extern const KeyCapName KeyCapNames[];
 extern const int KeyCapNameCount;
 
-// Reads terminfo for TERM on fd (setupterm); Found false when there is none.
-TerminfoFacts ReadTerminfo(int fd);
+// Reads terminfo for the terminal type term on fd (setupterm); Found false when term is
+// null or terminfo has no entry for it.
+TerminfoFacts ReadTerminfo(const char* term, int fd);
 
 // The one reader of the real environment: TERM, COLORTERM and terminfo.
 TermCaps ReadTermCaps(int fd);

@@ -220,8 +220,7 @@ Instant FrontNow() {
 bool FrontOpen() {
   if (Open) return true;
   std::fflush(stdout);
-  const char* font_setting = std::getenv("ZELVIEW_FONT");
-  std::string font_path = font_setting && *font_setting ? font_setting : DefaultFontPath;
+  std::string font_path = FontPathFromEnvironment();
   int missing = 0;
   std::string why;
   if (!LoadFont(font_path, Glyphs, missing, why)) {

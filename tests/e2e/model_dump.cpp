@@ -21,7 +21,7 @@
 #include "frontends/term/writer.h"
 #include "platform/compose.h"
 #include "platform/cp437.h"
-#include "shell/program.h"
+#include "platform/run.h"
 
 namespace {
 
@@ -267,7 +267,7 @@ int main(int argc, char** argv) {
   HeadlessReset();
   std::istringstream names(keys);
   for (std::string name; names >> name;) QueueKey(name);
-  RunProgram(words);
+  RunProgram(words, RunSettingsFromEnvironment());
   if (Headless.Frames.empty()) {
     std::fprintf(stderr, "model_dump: the program presented no picture\n");
     return 2;

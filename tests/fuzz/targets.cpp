@@ -20,6 +20,7 @@
 #include "platform/font.h"
 #include "platform/heap.h"
 #include "platform/pc.h"
+#include "platform/run.h"
 #include "screen/art.h"
 #include "screen/console.h"
 #include "screen/crunched.h"
@@ -235,42 +236,16 @@ void CheckRun(int status, const char* mode) {
   Check(HeapUsed() <= 8 << 20, "program", where + "heap above its cap");
 }
 
-// Sets an environment variable for the life of the record (null unsets it) and puts
-// back what it was.
-struct EnvironmentValue {
-  std::string Name;
-  bool Had;
-  std::string Before;
-  EnvironmentValue(const char* name, const char* value) : Name(name) {
-    const char* old = std::getenv(name);
-    Had = old != nullptr;
-    if (Had) Before = old;
-    if (value) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~EnvironmentValue() {
-    if (Had) {
-      setenv(Name.c_str(), Before.c_str(), 1);
-    } else {
-      unsetenv(Name.c_str());
-    }
-  }
-};
-
 void RunOnce(const std::vector<std::string>& words, const uint8_t* data, size_t size,
              const char* mode) {
   // A small cap, so that no run eats memory; and no file written at the end.
-  EnvironmentValue memory("ZELVIEW_MEMORY", "8M");
-  EnvironmentValue lastdir("ZELVIEW_LASTDIR", nullptr);
+  const RunSettings settings = RunSettingsFrom("8M", nullptr);
   int cwd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (cwd < 0) Finding("program", "cannot open the current directory");
   EnterFixture();
   HeadlessReset();
   ScriptFromBytes(data, size);
-  int status = RunProgram(words);
+  int status = RunProgram(words, settings);
   CheckRun(status, mode);
   LeaveFixture(cwd);
   close(cwd);

@@ -15,6 +15,7 @@
 #include "infopage/infopage.h"
 #include "platform/heap.h"
 #include "platform/pc.h"
+#include "platform/run.h"
 #include "screen/console.h"
 #include "shell/program.h"
 #include "tests/support/screen_text.h"
@@ -207,9 +208,7 @@ TEST(Lister, LastDirectoryIsWrittenForTheShell) {
   std::vector<Key> keys(static_cast<size_t>(subRow - 10), Ext(80));
   keys.push_back(Plain(13));
   keys.push_back(Plain(27));
-  setenv("ZELVIEW_LASTDIR", record.c_str(), 1);
-  EXPECT_EQ(RunWith({}, keys), 0);
-  unsetenv("ZELVIEW_LASTDIR");
+  EXPECT_EQ(RunWith({}, keys, RunSettingsFrom(nullptr, record.c_str())), 0);
   std::ifstream in2(record);
   std::string written;
   std::getline(in2, written);
@@ -228,20 +227,16 @@ TEST(Lister, LastDirectoryFileIsWholeOrEmpty) {
     InDirectory in(dir.Path + "/gone");
     rmdir((dir.Path + "/gone").c_str());
     dir.Write("lastdir", "/stale/from/an/earlier/run\n");
-    setenv("ZELVIEW_LASTDIR", record.c_str(), 1);
-    EXPECT_EQ(RunWith({}, {Plain(27)}), 0);
+    EXPECT_EQ(RunWith({}, {Plain(27)}, RunSettingsFrom(nullptr, record.c_str())), 0);
     std::string said = Headless.Stderr;
-    unsetenv("ZELVIEW_LASTDIR");
     EXPECT_EQ(std::filesystem::file_size(record), 0u);
     EXPECT_NE(said.find("zelview: the last-directory file '" + record + "' is left empty"),
               std::string::npos)
         << said;
   }
   InDirectory in(dir.Path);
-  setenv("ZELVIEW_LASTDIR", "/dev/full", 1);
-  EXPECT_EQ(RunWith({}, {Plain(27)}), 0);
+  EXPECT_EQ(RunWith({}, {Plain(27)}, RunSettingsFrom(nullptr, "/dev/full")), 0);
   std::string said = Headless.Stderr;
-  unsetenv("ZELVIEW_LASTDIR");
   EXPECT_NE(said.find("'/dev/full' is left empty: No space left on device"), std::string::npos)
       << said;
 }

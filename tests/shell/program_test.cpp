@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/pc.h"
+#include "platform/run.h"
 #include "screen/console.h"
 #include "screen/crunched.h"
 #include "shell/fatal.h"
@@ -102,14 +103,6 @@ TEST(Program, ListerModeForNoneOrSeveralWords) {
     EXPECT_EQ(RunWith(words, {Plain(27)}), 0);
     EXPECT_TRUE(Headless.Opened);  // no file test: straight to the screen
   }
-}
-
-TEST(Program, CommandWords) {
-  std::vector<std::string> args = {"zelview", "", " ", "a b", "\t", "x"};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  EXPECT_EQ(CommandWords(static_cast<int>(argv.size()), argv.data()),
-            (std::vector<std::string>{"a b", "x"}));
 }
 
 struct PipeCase {

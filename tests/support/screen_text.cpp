@@ -73,7 +73,8 @@ InDirectory::~InDirectory() {
   std::filesystem::current_path(Before, ignored);
 }
 
-int RunWith(const std::vector<std::string>& words, const std::vector<Key>& keys) {
+int RunWith(const std::vector<std::string>& words, const std::vector<Key>& keys,
+            const RunSettings& settings) {
   HeadlessReset();
   for (const Key& key : keys) {
     if (key.Ascii == 0) {
@@ -82,5 +83,5 @@ int RunWith(const std::vector<std::string>& words, const std::vector<Key>& keys)
       ScriptKeys(std::string(1, static_cast<char>(key.Ascii)));
     }
   }
-  return RunProgram(words);
+  return RunProgram(words, settings);
 }

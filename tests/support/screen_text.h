@@ -9,6 +9,7 @@
 
 #include "frontends/headless/headless.h"
 #include "platform/compose.h"
+#include "platform/run.h"
 
 // Row r (1-based) of video memory: its characters as UTF-8 glyphs, trailing blanks cut.
 std::string VideoRowText(int row);
@@ -45,7 +46,8 @@ inline Key Ext(uint8_t scan) {
 inline Key Plain(char c) {
   return Key{static_cast<uint8_t>(c), 0};
 }
-int RunWith(const std::vector<std::string>& words, const std::vector<Key>& keys);
+int RunWith(const std::vector<std::string>& words, const std::vector<Key>& keys,
+            const RunSettings& settings = {});
 
 inline constexpr uint8_t KeyUp = 72, KeyDown = 80, KeyPgUp = 73, KeyPgDn = 81, KeyHome = 71,
                          KeyEnd = 79, KeyF1 = 59;

@@ -111,9 +111,7 @@ TEST(Loader, FileTooLargeForTheCapEndsWithTheMessage) {
   std::string bytes;
   for (int i = 0; i < 2000; ++i) bytes += "some line\r\n";
   std::string path = dir.Write("huge.zel", bytes);
-  setenv("ZELVIEW_MEMORY", "64K", 1);
-  int status = RunWith({path}, {});
-  unsetenv("ZELVIEW_MEMORY");
+  int status = RunWith({path}, {}, RunSettingsFrom("64K", nullptr));
   EXPECT_EQ(status, 255);
   EXPECT_FALSE(Headless.Opened);  // viewer mode loads before it takes the screen
   EXPECT_NE(Headless.Teletype.find("Insufficient memory to load : '" + path + "'"),

@@ -101,15 +101,7 @@ TEST(Caps, GivingBackUndoesTakingOver) {
 }
 
 TEST(Caps, ReadsTheInstalledTerminfo) {
-  const char* before = std::getenv("TERM");
-  std::string saved = before ? before : "";
-  setenv("TERM", "xterm-256color", 1);
-  TerminfoFacts facts = ReadTerminfo(-1);
-  if (before) {
-    setenv("TERM", saved.c_str(), 1);
-  } else {
-    unsetenv("TERM");
-  }
+  TerminfoFacts facts = ReadTerminfo("xterm-256color", -1);
   ASSERT_TRUE(facts.Found);
   EXPECT_EQ(facts.Colors, 256);
   EXPECT_TRUE(facts.Bce);

@@ -1,0 +1,162 @@
+// One run of the program: see run.h.
+#include "platform/run.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <string_view>
+#include <utility>
+
+#include "platform/compose.h"
+#include "platform/cp437.h"
+#include "platform/files.h"
+#include "platform/frontend.h"
+#include "platform/pc.h"
+
+namespace {
+
+std::string AfterRun;
+
+// A process cannot change its shell's directory, so the directory the run ended in is
+// written to the file the setting names, for a shell function to change to. The file
+// is emptied before the run, so that a run that cannot say where it ended (the
+// directory removed, a full disk) never leaves an earlier run's directory behind, and
+// it is written whole or left empty.
+
+// Opens the last-directory file emptied; -1, with what went wrong in problem, when it
+// cannot be.
+int OpenLastDirectory(const char* path, std::string& problem) {
+  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) problem = "cannot be emptied: " + std::string(std::strerror(errno));
+  return fd;
+}
+
+// The line that says on standard error why the last-directory file holds no directory.
+std::string LastDirectoryReport(const char* path, const std::string& problem) {
+  return "zelview: the last-directory file '" + MessageText(path) + "' " + problem + "\n";
+}
+
+void EmptyLastDirectory(const std::string& file) {
+  if (file.empty()) return;
+  const char* path = file.c_str();
+  std::string problem;
+  int fd = OpenLastDirectory(path, problem);
+  if (fd < 0) {
+    FrontStderr(LastDirectoryReport(path, problem));
+    return;
+  }
+  close(fd);
+}
+
+// Writes the directory the run ended in; returns the report of a failure, or nothing.
+std::string WriteLastDirectory(const std::string& file) {
+  if (file.empty()) return {};
+  const char* path = file.c_str();
+  std::error_code error;
+  std::string dir = std::filesystem::current_path(error).string();
+  if (error) {
+    return LastDirectoryReport(
+        path,
+        "is left empty: the directory the run ended in cannot be named (" + error.message() + ")");
+  }
+  std::string problem;
+  int fd = OpenLastDirectory(path, problem);
+  if (fd < 0) return LastDirectoryReport(path, problem);
+  std::string text = dir + "\n";
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      problem = "is left empty: " + std::string(n < 0 ? std::strerror(errno) : "nothing written");
+      break;
+    }
+  }
+  if (problem.empty() && close(fd) != 0) {
+    problem = "is left empty: " + std::string(std::strerror(errno));
+    fd = OpenLastDirectory(path, problem);
+  }
+  if (problem.empty()) return {};
+  if (fd >= 0) {
+    int ignored = ftruncate(fd, 0);  // a device (/dev/full) cannot be cut; nothing to undo
+    (void)ignored;
+    close(fd);
+  }
+  return LastDirectoryReport(path, problem);
+}
+
+}  // namespace
+
+RunSettings RunSettingsFrom(const char* memory, const char* lastdir) {
+  RunSettings settings;
+  size_t cap = memory ? ParseHeapCap(memory) : 0;
+  if (cap) settings.HeapCap = cap;
+  if (lastdir) settings.LastDirFile = lastdir;
+  return settings;
+}
+
+RunSettings RunSettingsFromEnvironment() {
+  return RunSettingsFrom(std::getenv("ZELVIEW_MEMORY"), std::getenv("ZELVIEW_LASTDIR"));
+}
+
+std::vector<std::string> CommandWords(int argc, char** argv) {
+  std::vector<std::string> words;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg(argv[i]);
+    for (char c : arg) {
+      if (static_cast<unsigned char>(c) > 32) {
+        words.emplace_back(arg);
+        break;
+      }
+    }
+  }
+  return words;
+}
+
+void SayAfterRun(const std::string& text) {
+  AfterRun += text;
+}
+
+int RunProgram(const std::vector<std::string>& words, const RunSettings& settings) {
+  ResetPc();
+  ResetProgram();
+  AfterRun.clear();
+  HeapStart(settings.HeapCap);
+  EmptyLastDirectory(settings.LastDirFile);
+  int status = 0;
+  std::string report;
+  try {
+    // A block the C++ library cannot get outside the heap is the heap's failure too,
+    // reported after the display is given back like any other, not an abort.
+    try {
+      ProgramMain(words);
+    } catch (const std::bad_alloc&) {
+      RunError(OutOfMemoryCode, SiteAllocateOutside);
+    }
+  } catch (ProgramEnd& end) {
+    status = end.Status;
+    report = std::move(end.Report);
+  }
+  ReleaseFiles();
+  std::string lastdir_report = WriteLastDirectory(settings.LastDirFile);
+  if (Bios.TakenOver) {
+    Frame last;
+    CrtSettle();
+    ComposeFrame(last);
+    FrontClose(&last);
+  } else {
+    FrontClose(nullptr);
+  }
+  if (!report.empty()) FrontStdout(report);
+  if (!AfterRun.empty()) FrontStderr(AfterRun);
+  if (!lastdir_report.empty()) FrontStderr(lastdir_report);
+  return status;
+}
