@@ -7,6 +7,7 @@
 
 #include "dialogs/editor.h"
 #include "platform/numbers.h"
+#include "platform/scancodes.h"
 #include "screen/console.h"
 #include "screen/panel.h"
 
@@ -125,20 +126,20 @@ void ChooseColors(uint8_t& fore, uint8_t& back) {
     uint8_t code;
     do {
       code = GetKey();
-    } while (code != 0 && code != 27);
+    } while (code != KeyExtended && code != KeyEscape);
     markers(7);
-    if (code == 27) break;
+    if (code == KeyEscape) break;
     switch (GetKey()) {
-      case 80:
+      case ScanDown:
         if (f > 0) --f;
         break;
-      case 72:
+      case ScanUp:
         if (f < 15) ++f;
         break;
-      case 75:
+      case ScanLeft:
         if (b > 0) --b;
         break;
-      case 77:
+      case ScanRight:
         if (b < 7) ++b;
         break;
       default:

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "platform/scancodes.h"
 #include "screen/console.h"
 
 namespace {
@@ -69,32 +70,32 @@ void EditLine(int width, int max_length, Text255& text, uint8_t fill) {
     }
     MoveCursor(col + e.Cursor - e.First, row);
     uint8_t code = GetKey();
-    if (code == 0) {
+    if (code == KeyExtended) {
       code = GetKey();
       switch (code) {
-        case 71:
+        case ScanHome:
           e.Cursor = 0;
           e.First = 0;
           break;
-        case 75:
+        case ScanLeft:
           if (e.Cursor > 0) --e.Cursor;
           e.LeftRule();
           break;
-        case 77:
+        case ScanRight:
           if (e.Cursor < e.Length()) ++e.Cursor;
           e.RightRule();
           break;
-        case 79:
+        case ScanEnd:
           e.Cursor = e.Length();
           e.EndRule();
           break;
-        case 83:
+        case ScanDel:
           if (e.Cursor < e.Length()) e.Remove(e.Cursor);
           break;
         default:
           break;
       }
-    } else if (code == 8) {
+    } else if (code == KeyBackspace) {
       if (e.Cursor > 0) {
         e.Remove(e.Cursor - 1);
         --e.Cursor;
@@ -104,6 +105,6 @@ void EditLine(int width, int max_length, Text255& text, uint8_t fill) {
       e.Insert(code);
       e.TypingRule();
     }
-    if (code == 13 || code == 27) return;
+    if (code == KeyEnter || code == KeyEscape) return;
   }
 }

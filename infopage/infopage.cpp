@@ -10,16 +10,18 @@
 
 #include <string>
 
+#include "platform/compose.h"
 #include "platform/pc.h"
+#include "platform/scancodes.h"
 #include "screen/console.h"
 #include "screen/crunched.h"
 
 uint8_t InfoTopRow = 2;
-uint8_t InfoLastKey = 72;
+uint8_t InfoLastKey = ScanUp;
 
 namespace {
 
-const std::string BlankRow(80, ' ');
+const std::string BlankRow(ScreenCols, ' ');
 
 // 13 + 41 blanks + 26: exactly 80 characters.
 const std::string InfoTitleBar =
@@ -35,6 +37,11 @@ uint8_t ReadCrt(uint8_t index) {
   return PortIn(CrtDataPort);
 }
 
+// The cell at which video row row starts, for the display start.
+uint16_t RowCell(int row) {
+  return static_cast<uint16_t>((row - 1) * ScreenCols);
+}
+
 void Glide(bool down) {
   for (int step = 0; step < 16; ++step) {
     SetFineScroll(static_cast<uint8_t>(down ? step : 15 - step));
@@ -45,7 +52,7 @@ void Glide(bool down) {
 }  // namespace
 
 void PutTextDirect(int column, int row, uint8_t attribute, std::string_view text) {
-  auto offset = static_cast<uint32_t>(((row - 1) & 0xFF) * 160 + (column - 1) * 2);
+  auto offset = static_cast<uint32_t>(CellOffset(column, ((row - 1) & 0xFF) + 1));
   for (char ch : text) {
     VideoMemory[offset++ % VideoBytes] = static_cast<uint8_t>(ch);
     VideoMemory[offset++ % VideoBytes] = attribute;
@@ -54,70 +61,70 @@ void PutTextDirect(int column, int row, uint8_t attribute, std::string_view text
 
 void SetDisplayStart(uint16_t cell) {
   WaitDisplayActive();
-  WriteCrt(0x0C, static_cast<uint8_t>(cell >> 8));
-  WriteCrt(0x0D, static_cast<uint8_t>(cell & 0xFF));
+  WriteCrt(CrtRegStartHigh, static_cast<uint8_t>(cell >> 8));
+  WriteCrt(CrtRegStartLow, static_cast<uint8_t>(cell & 0xFF));
 }
 
 void SetFineScroll(uint8_t lines) {
   WaitRetraceStart();
-  WriteCrt(0x08, lines);
+  WriteCrt(CrtRegPresetRowScan, lines);
 }
 
 // Bit 8 of the line compare lives in bit 4 of the overflow register (07h), bit 9 in
 // bit 6 of the maximum scan line register (09h); their other bits are kept.
 void SetSplitLine(uint16_t n) {
   unsigned lines = 2u * n;
-  WriteCrt(0x18, static_cast<uint8_t>(lines & 0xFF));
-  uint8_t overflow = ReadCrt(0x07);
+  WriteCrt(CrtRegLineCompare, static_cast<uint8_t>(lines & 0xFF));
+  uint8_t overflow = ReadCrt(CrtRegOverflow);
   PortOut(CrtDataPort, static_cast<uint8_t>((overflow & 0xEF) | (((lines >> 8) & 1) << 4)));
-  uint8_t maxScan = ReadCrt(0x09);
+  uint8_t maxScan = ReadCrt(CrtRegMaxScanLine);
   PortOut(CrtDataPort, static_cast<uint8_t>((maxScan & 0xBF) | (((lines >> 9) & 1) << 6)));
 }
 
 void ShowInfoScreen() {
   for (int row = 26; row <= 51; ++row) PutTextDirect(1, row, 15, BlankRow);
   SetCursorShape(0x2000);
-  SetDisplayStart(2080);
+  SetDisplayStart(RowCell(27));
   SetForeground(15);
   SetBackground(1);
   for (int row = 2; row <= 116; ++row) PutTextDirect(1, row, 15, BlankRow);
   PutTextDirect(1, 1, CurrentAttr, InfoTitleBar);
   SetSplitLine(192);
   SetForeground(8);
-  SetDisplayStart(160);
+  SetDisplayStart(RowCell(3));
   WaitDisplayActive();
   WaitRetraceStart();
-  Uncrunch(InfoScreen.Bytes, 160, InfoScreen.Length);
-  SetDisplayStart(80);
+  Uncrunch(InfoScreen.Bytes, CellOffset(1, 2), InfoScreen.Length);
+  SetDisplayStart(RowCell(2));
   InfoTopRow = 2;
-  InfoLastKey = 72;
+  InfoLastKey = ScanUp;
   for (;;) {
     uint8_t key = GetKey();
-    if (key == 0) {
+    if (key == KeyExtended) {
       key = GetKey();
-      if (key == 72) {
+      if (key == ScanUp) {
         if (InfoTopRow > 2) {
-          if (InfoLastKey != 80) --InfoTopRow;
-          InfoLastKey = 72;
-          SetDisplayStart(static_cast<uint16_t>((InfoTopRow - 1) * 80));
+          if (InfoLastKey != ScanDown) --InfoTopRow;
+          InfoLastKey = ScanUp;
+          SetDisplayStart(RowCell(InfoTopRow));
           Glide(false);
-        } else if (InfoLastKey == 80) {
-          InfoLastKey = 72;
+        } else if (InfoLastKey == ScanDown) {
+          InfoLastKey = ScanUp;
           Glide(false);
         }
-      } else if (key == 80) {
+      } else if (key == ScanDown) {
         if (InfoTopRow < 12) {
-          if (InfoLastKey != 72) ++InfoTopRow;
-          InfoLastKey = 80;
-          SetDisplayStart(static_cast<uint16_t>((InfoTopRow - 1) * 80));
+          if (InfoLastKey != ScanUp) ++InfoTopRow;
+          InfoLastKey = ScanDown;
+          SetDisplayStart(RowCell(InfoTopRow));
           Glide(true);
-        } else if (InfoLastKey == 72) {
-          InfoLastKey = 80;
+        } else if (InfoLastKey == ScanUp) {
+          InfoLastKey = ScanDown;
           Glide(true);
         }
       }
     }
-    if (key == 27) break;
+    if (key == KeyEscape) break;
   }
   SetSplitLine(0);
   SetFineScroll(0);

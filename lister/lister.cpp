@@ -8,6 +8,7 @@
 #include "dialogs/dialogs.h"
 #include "infopage/infopage.h"
 #include "platform/dirsearch.h"
+#include "platform/scancodes.h"
 #include "screen/console.h"
 #include "screen/crunched.h"
 #include "shell/program.h"
@@ -140,17 +141,17 @@ void RunLister(DirNode* head, int left, int top, int right, int bottom) {
     if (Redraw) DrawLister();
     do {
       key = UpCase(GetKey());
-    } while (key != 0 && key != 13 && key != 27 && key != 'M');
-    if (key == 0) {
+    } while (key != KeyExtended && key != KeyEnter && key != KeyEscape && key != 'M');
+    if (key == KeyExtended) {
       switch (GetKey()) {
-        case 59:
+        case ScanF1:
           ShowHelp();
           break;
-        case 72:
+        case ScanUp:
           Redraw = SelectedEntry->Prev != nullptr;
           if (Redraw) SelectedEntry = SelectedEntry->Prev;
           break;
-        case 80:
+        case ScanDown:
           Redraw = SelectedEntry->Next != nullptr;
           if (Redraw) SelectedEntry = SelectedEntry->Next;
           break;
@@ -159,10 +160,10 @@ void RunLister(DirNode* head, int left, int top, int right, int bottom) {
       }
     }
     ScrollIntoView();
-    if (key == 13) Open(SelectedEntry);
+    if (key == KeyEnter) Open(SelectedEntry);
     if (key == 'M') {
       AskFileMask(FileMask);
       Rebuild();
     }
-  } while (key != 27);
+  } while (key != KeyEscape);
 }

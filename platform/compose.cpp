@@ -16,7 +16,7 @@ constexpr int CellsInMemory = VideoBytes / 2;
 // The controller's values the picture is composed from.
 void TakeCrtState(Frame& frame) {
   frame.Start = Crt.LatchedStart;
-  frame.Fine = Crt.Regs[0x08];
+  frame.Fine = Crt.Regs[CrtRegPresetRowScan];
   frame.LineCompare = static_cast<uint16_t>(CrtLineCompare());
 }
 

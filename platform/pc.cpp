@@ -30,11 +30,11 @@ bool HavePresented = false;
 // scan line (09h) registers carry bit 8 and bit 9 of the line compare, which is 3FFh.
 void ResetCrt() {
   Crt = CrtController{};
-  Crt.Regs[0x07] = 0x1F;
-  Crt.Regs[0x09] = 0x4F;
-  Crt.Regs[0x18] = 0xFF;
-  Crt.Regs[0x0A] = 0x06;
-  Crt.Regs[0x0B] = 0x07;
+  Crt.Regs[CrtRegOverflow] = 0x1F;
+  Crt.Regs[CrtRegMaxScanLine] = 0x4F;
+  Crt.Regs[CrtRegLineCompare] = 0xFF;
+  Crt.Regs[CrtRegCursorStart] = 0x06;
+  Crt.Regs[CrtRegCursorEnd] = 0x07;
   Crt.LastTick = FrontNow();
 }
 
@@ -85,13 +85,13 @@ bool InRetrace(Instant t) {
 }
 
 uint16_t CrtStartRegister() {
-  return static_cast<uint16_t>(Crt.Regs[0x0C] << 8 | Crt.Regs[0x0D]);
+  return static_cast<uint16_t>(Crt.Regs[CrtRegStartHigh] << 8 | Crt.Regs[CrtRegStartLow]);
 }
 
 int CrtLineCompare() {
-  int value = Crt.Regs[0x18];
-  if (Crt.Regs[0x07] & 0x10) value |= 0x100;
-  if (Crt.Regs[0x09] & 0x40) value |= 0x200;
+  int value = Crt.Regs[CrtRegLineCompare];
+  if (Crt.Regs[CrtRegOverflow] & 0x10) value |= 0x100;
+  if (Crt.Regs[CrtRegMaxScanLine] & 0x40) value |= 0x200;
   return value;
 }
 

@@ -10,9 +10,15 @@
 
 #include "platform/frontend.h"
 
-// One 64 KiB segment of cells, row r at (r - 1) * 160: character byte, then attribute.
+// One 64 KiB segment of cells, 80 to a row: character byte, then attribute.
 inline constexpr int VideoBytes = 65536;
+inline constexpr int RowBytes = 160;
 extern uint8_t VideoMemory[VideoBytes];
+
+// Where the cell of column col and video row row (both 1-based) starts.
+constexpr int CellOffset(int col, int row) {
+  return (row - 1) * RowBytes + (col - 1) * 2;
+}
 
 // CRT controller registers reached through 3D4h (index) and 3D5h (data); the input
 // status register at 3DAh shows the vertical retrace in bit 3.
@@ -20,6 +26,17 @@ inline constexpr uint16_t CrtIndexPort = 0x3D4;
 inline constexpr uint16_t CrtDataPort = 0x3D5;
 inline constexpr uint16_t InputStatusPort = 0x3DA;
 inline constexpr int CrtRegisterCount = 25;
+
+// The registers the program uses, by index.
+inline constexpr uint8_t CrtRegOverflow = 0x07;       // bit 4: bit 8 of the line compare
+inline constexpr uint8_t CrtRegPresetRowScan = 0x08;  // bits 0-4: scan lines the rows move up
+inline constexpr uint8_t CrtRegMaxScanLine =
+    0x09;  // bits 0-4: lines a row - 1; bit 6: compare bit 9
+inline constexpr uint8_t CrtRegCursorStart = 0x0A;  // bits 0-4: the cursor's first line
+inline constexpr uint8_t CrtRegCursorEnd = 0x0B;    // bits 0-4: the cursor's last line
+inline constexpr uint8_t CrtRegStartHigh = 0x0C;    // display start, in cells: high byte
+inline constexpr uint8_t CrtRegStartLow = 0x0D;     // ... low byte
+inline constexpr uint8_t CrtRegLineCompare = 0x18;  // bits 0-7 of the line compare (the split)
 
 struct CrtController {
   uint8_t Index = 0;

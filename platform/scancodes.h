@@ -1,8 +1,13 @@
 // The scan codes the keyboard BIOS gives with an extended key (0, then the code), for
-// the keys every front end can deliver. They belong to the PC, not to any front end.
+// the keys every front end can deliver, the bytes of the keys that type a control
+// character, and the control characters the console acts on. They belong to the PC,
+// not to any front end.
 #pragma once
 
 #include <cstdint>
+
+// The first byte of an extended key; the scan code follows.
+inline constexpr uint8_t KeyExtended = 0;
 
 inline constexpr uint8_t ScanF1 = 59;  // F2-F10 follow on: 60-68
 inline constexpr uint8_t ScanHome = 71;
@@ -23,6 +28,19 @@ inline constexpr uint8_t ScanShiftTab = 15;
 inline constexpr uint8_t ScanShiftF1 = 84;
 inline constexpr uint8_t ScanCtrlF1 = 94;
 inline constexpr uint8_t ScanAltF1 = 104;
+
+// Keys that type a control character.
+inline constexpr uint8_t KeyBackspace = 8;
+inline constexpr uint8_t KeyTab = 9;
+inline constexpr uint8_t KeyEnter = 13;
+inline constexpr uint8_t KeyEscape = 27;
+
+// The control characters the console acts on when they are written.
+inline constexpr uint8_t CharBell = 7;
+inline constexpr uint8_t CharBackspace = 8;
+inline constexpr uint8_t CharTab = 9;
+inline constexpr uint8_t CharLineFeed = 10;
+inline constexpr uint8_t CharReturn = 13;
 
 // The BIOS extended key for Alt with a letter or digit (Alt-X is 0, 45), or 0 for a
 // byte that has none.

@@ -5,6 +5,7 @@
 #include "screen/console.h"
 
 #include "platform/pc.h"
+#include "platform/scancodes.h"
 
 uint8_t CurrentAttr = 7;
 uint8_t StartupAttr = 7;
@@ -17,7 +18,7 @@ constexpr int Rows = 25;
 constexpr int Cols = 80;
 
 uint8_t* CellAt(int col, int row) {
-  return &VideoMemory[(row - 1) * 160 + (col - 1) * 2];
+  return &VideoMemory[CellOffset(col, row)];
 }
 
 void ScrollWindowUp() {
@@ -50,16 +51,16 @@ void WriteByte(uint8_t ch) {
     return;
   }
   switch (ch) {
-    case 7:
+    case CharBell:
       BiosBeep();
       break;
-    case 8:
+    case CharBackspace:
       if (Bios.CursorCol > WinLeft) --Bios.CursorCol;
       break;
-    case 10:
+    case CharLineFeed:
       LineDown();
       break;
-    case 13:
+    case CharReturn:
       Bios.CursorCol = WinLeft;
       break;
     default: {

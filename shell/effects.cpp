@@ -11,10 +11,8 @@ int8_t WaveOffsets[26];
 
 namespace {
 
-constexpr size_t RowBytes = 160;
-
 uint8_t* AttrAt(int col, int row) {
-  return &VideoMemory[(row - 1) * 160 + (col - 1) * 2 + 1];
+  return &VideoMemory[CellOffset(col, row) + 1];
 }
 
 }  // namespace
@@ -32,9 +30,9 @@ void ScrollAwayWipe() {
     std::memmove(VideoMemory + RowBytes, VideoMemory, 12 * RowBytes);
     std::memmove(VideoMemory + 12 * RowBytes, VideoMemory + 13 * RowBytes, 12 * RowBytes);
     for (int col = 0; col < 80; ++col) {
-      for (size_t row : {size_t{0}, size_t{24}}) {
-        VideoMemory[row * RowBytes + col * 2] = 32;
-        VideoMemory[row * RowBytes + col * 2 + 1] = CurrentAttr;
+      for (int row : {1, 25}) {
+        VideoMemory[CellOffset(col + 1, row)] = 32;
+        VideoMemory[CellOffset(col + 1, row) + 1] = CurrentAttr;
       }
     }
     Pause(25);

@@ -8,6 +8,7 @@
 
 #include "dialogs/dialogs.h"
 #include "platform/pc.h"
+#include "platform/scancodes.h"
 #include "screen/console.h"
 #include "screen/crunched.h"
 #include "shell/program.h"
@@ -23,7 +24,6 @@ Text255 SearchText;
 namespace {
 
 constexpr int TextRows = 24;
-constexpr size_t RowBytes = 160;
 constexpr size_t MovedBytes = (TextRows - 1) * RowBytes;
 
 void ViewerColors() {
@@ -38,35 +38,35 @@ void ExtendedKey(uint8_t code) {
     return can;
   };
   switch (code) {
-    case 72:
+    case ScanUp:
       if (move(TopLine->Prev)) StepUp();
       break;
-    case 80:
+    case ScanDown:
       if (move(TopLine->Next)) StepDown();
       break;
-    case 73:
+    case ScanPgUp:
       if (move(TopLine->Prev)) {
         for (int i = 0; i < 23 && TopLine->Prev; ++i) StepUp();
       }
       break;
-    case 81:
+    case ScanPgDn:
       if (move(TopLine->Next)) {
         for (int i = 0; i < 23 && TopLine->Next; ++i) StepDown();
       }
       break;
-    case 71:
+    case ScanHome:
       if (move(TopLine->Prev)) {
         TopLine = FirstLine;
         DrawPage();
       }
       break;
-    case 79:
+    case ScanEnd:
       if (move(TopLine->Next)) {
         TopLine = LastLine;
         DrawPage();
       }
       break;
-    case 59:
+    case ScanF1:
       ShowHelp();
       break;
     default:
@@ -100,13 +100,13 @@ void DrawLine(std::string_view text) {
   for (char ch : text) {
     if (written >= 80) break;
     auto byte = static_cast<uint8_t>(ch);
-    if (byte == 9) {
+    if (byte == CharTab) {
       int col = CursorCol();
       if (col < 80) MoveCursor((col / TabSize + 1) * TabSize, CursorRow());
       continue;
     }
     // A beep or a backspace writes no cell, so it cannot take the cursor past the edge.
-    bool lastColumn = CursorCol() == 80 && byte != 7 && byte != 8;
+    bool lastColumn = CursorCol() == 80 && byte != CharBell && byte != CharBackspace;
     PutChar(byte);
     ++written;
     if (lastColumn) return;
@@ -163,14 +163,14 @@ void RunViewer(LineNode* first) {
     uint8_t key;
     do {
       key = UpCase(GetKey());
-    } while (key != 0 && key != 9 && key != 27 && key != 'C' && key != 'S');
+    } while (key != KeyExtended && key != KeyTab && key != KeyEscape && key != 'C' && key != 'S');
     switch (key) {
       case 'S':
         SearchText.Length = 0;
         AskSearchText(SearchText);
         if (SearchText.Length) SearchForward(SearchText.View());
         break;
-      case 9:
+      case KeyTab:
         AskTabSize(TabSize);
         ViewerColors();
         DrawPage();
@@ -180,7 +180,7 @@ void RunViewer(LineNode* first) {
         ViewerColors();
         DrawPage();
         break;
-      case 0:
+      case KeyExtended:
         ViewerColors();
         ExtendedKey(GetKey());
         break;

@@ -16,7 +16,7 @@ namespace {
 
 // The picture's distance in scan lines from the page's first row.
 int Position() {
-  return 16 * (CrtStartRegister() / 80 - 1) + Crt.Regs[0x08];
+  return 16 * (CrtStartRegister() / 80 - 1) + Crt.Regs[CrtRegPresetRowScan];
 }
 
 void Open(const std::vector<Key>& keys) {
@@ -28,12 +28,12 @@ void Open(const std::vector<Key>& keys) {
 
 TEST(InfoPage, SetUpRegistersAndTitleBar) {
   Open({});
-  EXPECT_EQ(Crt.Regs[0x18], 0x80);
-  EXPECT_EQ(Crt.Regs[0x07] & 0x10, 0x10);
-  EXPECT_EQ(Crt.Regs[0x09] & 0x40, 0);
+  EXPECT_EQ(Crt.Regs[CrtRegLineCompare], 0x80);
+  EXPECT_EQ(Crt.Regs[CrtRegOverflow] & 0x10, 0x10);
+  EXPECT_EQ(Crt.Regs[CrtRegMaxScanLine] & 0x40, 0);
   EXPECT_EQ(CrtLineCompare(), 384);
   EXPECT_EQ(CrtStartRegister(), 80);
-  EXPECT_EQ(Crt.Regs[0x08], 0);
+  EXPECT_EQ(Crt.Regs[CrtRegPresetRowScan], 0);
   EXPECT_EQ(Bios.CursorShape, 0x2000);
   std::string bar = VideoRowBytes(1);
   EXPECT_EQ(bar.substr(0, 13), "  ZELINFO.ZEL");
@@ -97,7 +97,7 @@ TEST(InfoPage, EscReturnsToRowOneEveryTime) {
   for (int visit = 0; visit < 2; ++visit) {
     Open({Ext(80), Ext(80), Ext(80), Plain(27)});
     EXPECT_EQ(CrtStartRegister(), 0);
-    EXPECT_EQ(Crt.Regs[0x08], 0);
+    EXPECT_EQ(Crt.Regs[CrtRegPresetRowScan], 0);
     EXPECT_EQ(CrtLineCompare(), 0);
     EXPECT_EQ(CurrentAttr, 0x18);
     EXPECT_EQ(ComposedSourceRow(1), 1);

@@ -189,7 +189,7 @@ TEST(Lister, InfoPageAndHelpReturnToTheSameList) {
   EXPECT_TRUE(std::equal(before.begin(), before.end(), VideoMemory));
   RunWith({}, {Plain(13), Ext(80), Plain(27)});
   EXPECT_EQ(CrtStartRegister(), 0);
-  EXPECT_EQ(Crt.Regs[0x08], 0);
+  EXPECT_EQ(Crt.Regs[CrtRegPresetRowScan], 0);
   EXPECT_EQ(CrtLineCompare(), 0);
   EXPECT_EQ(VideoAttr(31, 10), 0x3B);
 }

@@ -23,15 +23,15 @@ void FreshPc() {
 TEST(Crt, ModeSetLeavesNoSplitAndLineCompareHasTenBits) {
   FreshPc();
   EXPECT_EQ(CrtLineCompare(), 0x3FF);
-  WriteCrt(0x18, 0x80);
-  PortOut(CrtIndexPort, 0x07);
+  WriteCrt(CrtRegLineCompare, 0x80);
+  PortOut(CrtIndexPort, CrtRegOverflow);
   uint8_t overflow = PortIn(CrtDataPort);
   PortOut(CrtDataPort, static_cast<uint8_t>(overflow & 0xEF));
-  PortOut(CrtIndexPort, 0x09);
+  PortOut(CrtIndexPort, CrtRegMaxScanLine);
   uint8_t maxScan = PortIn(CrtDataPort);
   PortOut(CrtDataPort, static_cast<uint8_t>(maxScan & 0xBF));
   EXPECT_EQ(CrtLineCompare(), 0x80);
-  EXPECT_EQ(Crt.Regs[0x09] & 0x1F, 0x0F);  // other bits kept
+  EXPECT_EQ(Crt.Regs[CrtRegMaxScanLine] & 0x1F, 0x0F);  // other bits kept
 }
 
 TEST(Crt, RetraceIsAFunctionOfTheClock) {
@@ -54,8 +54,8 @@ TEST(Crt, StartAddressTakesEffectAtTheNextRetrace) {
   for (int row = 1; row <= 60; ++row)
     VideoMemory[(row - 1) * 160] = static_cast<uint8_t>('A' + row % 26);
   Headless.Clock = FrameStart(5) + 1000;
-  WriteCrt(0x0C, 0x00);
-  WriteCrt(0x0D, 0xA0);  // cell 160: video row 3
+  WriteCrt(CrtRegStartHigh, 0x00);
+  WriteCrt(CrtRegStartLow, 0xA0);  // cell 160: video row 3
   Frame frame;
   ComposeFrame(frame);
   EXPECT_EQ(frame.Cells[0][0].Char, 'A' + 1);  // still row 1 until the retrace
@@ -68,23 +68,23 @@ TEST(Compose, FineScrollShowsTheNearestRowAndTheSplitShowsRowOne) {
   FreshPc();
   for (int row = 1; row <= 60; ++row) VideoMemory[(row - 1) * 160] = static_cast<uint8_t>(row);
   Crt.LatchedStart = 80;  // video row 2 at the top
-  WriteCrt(0x0C, 0);
-  WriteCrt(0x0D, 80);
-  WriteCrt(0x18, 0x80);  // line compare 384: the bottom row shows video row 1
-  WriteCrt(0x07, 0x1F);
-  WriteCrt(0x09, 0x0F);
+  WriteCrt(CrtRegStartHigh, 0);
+  WriteCrt(CrtRegStartLow, 80);
+  WriteCrt(CrtRegLineCompare, 0x80);  // line compare 384: the bottom row shows video row 1
+  WriteCrt(CrtRegOverflow, 0x1F);
+  WriteCrt(CrtRegMaxScanLine, 0x0F);
   struct Case {
     int Fine;
     int TopRow;
   };
   for (Case c : {Case{0, 2}, Case{7, 2}, Case{8, 3}, Case{15, 3}}) {
-    WriteCrt(0x08, static_cast<uint8_t>(c.Fine));
+    WriteCrt(CrtRegPresetRowScan, static_cast<uint8_t>(c.Fine));
     EXPECT_EQ(ComposedSourceRow(1), c.TopRow) << c.Fine;
     EXPECT_EQ(ComposedSourceRow(24), c.TopRow + 23) << c.Fine;
     EXPECT_EQ(ComposedSourceRow(25), 1) << c.Fine;
   }
-  WriteCrt(0x18, 0);
-  WriteCrt(0x07, 0x0F);  // line compare 0: everything from row 1, unshifted
+  WriteCrt(CrtRegLineCompare, 0);
+  WriteCrt(CrtRegOverflow, 0x0F);  // line compare 0: everything from row 1, unshifted
   EXPECT_EQ(ComposedSourceRow(1), 1);
   EXPECT_EQ(ComposedSourceRow(25), 25);
 }

@@ -10,6 +10,7 @@
 #include "frontends/headless/headless.h"
 #include "platform/compose.h"
 #include "platform/run.h"
+#include "platform/scancodes.h"
 
 // Row r (1-based) of video memory: its characters as UTF-8 glyphs, trailing blanks cut.
 std::string VideoRowText(int row);
@@ -48,6 +49,3 @@ inline Key Plain(char c) {
 }
 int RunWith(const std::vector<std::string>& words, const std::vector<Key>& keys,
             const RunSettings& settings = {});
-
-inline constexpr uint8_t KeyUp = 72, KeyDown = 80, KeyPgUp = 73, KeyPgDn = 81, KeyHome = 71,
-                         KeyEnd = 79, KeyF1 = 59;

@@ -59,16 +59,16 @@ TEST(Viewer, MovementKeysOnThirtyLines) {
   };
   const std::vector<Case> cases = {
       {{}, 1},
-      {{Ext(KeyDown)}, 2},
-      {{Ext(KeyPgDn)}, 24},
-      {{Ext(KeyPgDn), Ext(KeyPgDn)}, 30},
-      {{Ext(KeyPgDn), Ext(KeyPgDn), Ext(KeyPgDn)}, 30},
-      {{Ext(KeyEnd)}, 30},
-      {{Ext(KeyEnd), Ext(KeyHome)}, 1},
-      {{Ext(KeyEnd), Ext(KeyUp)}, 29},
-      {{Ext(KeyEnd), Ext(KeyPgUp)}, 7},
-      {{Ext(KeyDown), Ext(KeyDown), Ext(KeyUp)}, 2},
-      {{Ext(KeyPgDn), Ext(KeyPgUp)}, 1},
+      {{Ext(ScanDown)}, 2},
+      {{Ext(ScanPgDn)}, 24},
+      {{Ext(ScanPgDn), Ext(ScanPgDn)}, 30},
+      {{Ext(ScanPgDn), Ext(ScanPgDn), Ext(ScanPgDn)}, 30},
+      {{Ext(ScanEnd)}, 30},
+      {{Ext(ScanEnd), Ext(ScanHome)}, 1},
+      {{Ext(ScanEnd), Ext(ScanUp)}, 29},
+      {{Ext(ScanEnd), Ext(ScanPgUp)}, 7},
+      {{Ext(ScanDown), Ext(ScanDown), Ext(ScanUp)}, 2},
+      {{Ext(ScanPgDn), Ext(ScanPgUp)}, 1},
   };
   for (const Case& c : cases) {
     Viewing v(NumberedFile(30), c.Keys);
@@ -80,7 +80,7 @@ TEST(Viewer, MovementKeysOnThirtyLines) {
 }
 
 TEST(Viewer, NothingToMoveDrawsNothingAndHoldsTheBar) {
-  Viewing v(NumberedFile(1), {Ext(KeyDown), Ext(KeyEnd), Ext(KeyPgDn), Ext(KeyUp)});
+  Viewing v(NumberedFile(1), {Ext(ScanDown), Ext(ScanEnd), Ext(ScanPgDn), Ext(ScanUp)});
   EXPECT_FALSE(RedrawBar);
   EXPECT_EQ(Headless.Frames.size(), 1u);  // only the opening picture was ever shown
   ExpectPageFrom(1, 1);
@@ -101,7 +101,7 @@ TEST(Viewer, ProgressBarOnAHundredLines) {
     int Lit;
   };
   for (Case c : {Case{0, 0}, Case{2, 1}, Case{46, 9}, Case{47, 10}, Case{97, 20}, Case{99, 20}}) {
-    std::vector<Key> keys(static_cast<size_t>(c.Downs), Ext(KeyDown));
+    std::vector<Key> keys(static_cast<size_t>(c.Downs), Ext(ScanDown));
     Viewing v(NumberedFile(100), keys);
     EXPECT_EQ(LitBarCells(), c.Lit) << "line " << c.Downs + 1 << " on top";
   }
@@ -142,7 +142,7 @@ TEST(Viewer, TabsNeverCarryALinePastColumnEighty) {
   std::string wide = std::string(70, 'w') + "\t\tABCDEF";
   std::string bytes;
   for (int i = 0; i < 30; ++i) bytes += wide + "\r\n";
-  Viewing v(bytes, {Ext(KeyDown)});
+  Viewing v(bytes, {Ext(ScanDown)});
   for (int row = 1; row <= 24; ++row) {
     EXPECT_EQ(VideoRowText(row), std::string(70, 'w') + std::string(9, ' ') + "A") << row;
   }
@@ -159,7 +159,7 @@ TEST(Viewer, EightyCharacterLinesFillTheirRowsExactly) {
 }
 
 TEST(Viewer, HelpOverThePageLeavesItAsItWas) {
-  Viewing v(NumberedFile(40), {Ext(KeyDown), Ext(KeyF1), Plain(27), Ext(KeyDown)});
+  Viewing v(NumberedFile(40), {Ext(ScanDown), Ext(ScanF1), Plain(27), Ext(ScanDown)});
   // The page, after Down, the help, after Esc, after Down.
   ASSERT_EQ(Headless.Frames.size(), 5u);
   EXPECT_TRUE(Headless.Frames[3] == Headless.Frames[1]);
@@ -171,7 +171,7 @@ TEST(Viewer, LowerCaseLettersAndEscape) {
   TempDir dir;
   int status = RunWith({dir.Write("f.zel", NumberedFile(40))},
                        {Plain('s'), Plain(13), Plain('c'), Plain(27), Plain('\t'), Plain(13),
-                        Ext(KeyDown), Plain(27)});
+                        Ext(ScanDown), Plain(27)});
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(Headless.HaveLast);
   EXPECT_TRUE(Headless.Last.CursorVisible);
