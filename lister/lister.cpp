@@ -11,9 +11,11 @@
 #include "platform/scancodes.h"
 #include "screen/console.h"
 #include "screen/crunched.h"
-#include "shell/program.h"
 #include "viewer/lines.h"
 #include "viewer/viewer.h"
+
+Text255 FileMask;
+DirNode* DirHead = nullptr;
 
 namespace {
 
@@ -93,7 +95,7 @@ void Open(DirNode* entry) {
     LoadTextFile(entry->Path, LinesHead);
     RunViewer(LinesHead);
     HeapRelease(ViewMark);
-    LinesHead = LoadedFirst = LoadedLast = nullptr;
+    LinesHead = LinesTail = nullptr;
     BackToTheList();
   }
 }

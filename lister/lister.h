@@ -22,6 +22,10 @@ struct DirNode {
   const char* Path;  // the real entry to open or enter, with the mask's directory part
 };
 
+// The lister's settings: the mask the list is built for, and the list's first entry.
+extern Text255 FileMask;
+extern DirNode* DirHead;
+
 // The heap's level before the last list was built; releasing to it frees that list.
 extern HeapMarkValue DirListMark;
 

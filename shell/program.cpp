@@ -8,19 +8,13 @@
 #include "platform/run.h"
 #include "screen/console.h"
 #include "screen/crunched.h"
+#include "screen/fatal.h"
 #include "shell/effects.h"
-#include "shell/fatal.h"
 #include "viewer/lines.h"
 #include "viewer/viewer.h"
 
 int StartupMode = 3;
 HeapMarkValue HeapMark = 0;
-uint8_t ViewerFore = 11;
-uint8_t ViewerBack = 0;
-uint8_t TabSize = 8;
-Text255 FileMask;
-LineNode* LinesHead = nullptr;
-DirNode* DirHead = nullptr;
 
 // As the run time does before the program starts: every global zeroed. Start-up then
 // gives the settings their values.
@@ -33,7 +27,7 @@ void ResetProgram() {
   FileMask = Text255{};
   LinesHead = nullptr;
   DirHead = nullptr;
-  LoadedFirst = LoadedLast = nullptr;
+  LinesTail = nullptr;
 }
 
 namespace {

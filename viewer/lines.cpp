@@ -22,7 +22,7 @@
 #include "platform/linescan.h"
 #include "platform/pc.h"
 #include "screen/console.h"
-#include "shell/fatal.h"
+#include "screen/fatal.h"
 
 namespace {
 
@@ -69,8 +69,8 @@ void ReadTextLine(TextFile& file, Counted<80>& text) {
   }
 }
 
-LineNode* LoadedFirst = nullptr;
-LineNode* LoadedLast = nullptr;
+LineNode* LinesHead = nullptr;
+LineNode* LinesTail = nullptr;
 
 namespace {
 
@@ -171,8 +171,8 @@ void LoadInOnePass(TextFile& file, std::string_view name, LineNode*& head) {
     // A line that runs past the end of the buffer goes the general way.
     ReadTextLine(file, AddRecord(chain, name)->Text);
   }
-  LoadedFirst = head;
-  LoadedLast = chain.Last;
+  LinesHead = head;
+  LinesTail = chain.Last;
 }
 
 // Reading in parts. A part is the lines that start at or after its nominal offset and
@@ -442,9 +442,9 @@ PartsOutcome LoadInParts(TextFile& file, std::string_view name, LineNode*& head)
     for (std::thread& helper : helpers) helper.join();
   }
   head = kept.front()->First;
-  LoadedFirst = head;
-  LoadedLast = kept.back()->Open;
-  LoadedLast->Next = nullptr;
+  LinesHead = head;
+  LinesTail = kept.back()->Open;
+  LinesTail->Next = nullptr;
   return PartsOutcome::Loaded;
 }
 

@@ -22,10 +22,10 @@ void ReadTextLine(TextFile& file, Counted<80>& text);
 // True when no byte remains or the next byte is 26.
 bool AtTextEnd(TextFile& file);
 
-// The first and last records of the chain LoadTextFile built last, so that the viewer
-// need not walk a long chain to find its end.
-extern LineNode* LoadedFirst;
-extern LineNode* LoadedLast;
+// The chain of the file being viewed: its first and last records. LoadTextFile sets
+// both, so that the viewer need not walk a long chain to find its end.
+extern LineNode* LinesHead;
+extern LineNode* LinesTail;
 
 // Reads the file name denotes into a new chain whose first record goes to head. A file
 // too large for the heap ends the run with "Insufficient memory to load : '".

@@ -4,7 +4,6 @@
 
 #include "dialogs/dialogs.h"
 #include "screen/console.h"
-#include "shell/program.h"
 #include "viewer/lines.h"
 #include "viewer/viewer.h"
 

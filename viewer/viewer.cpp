@@ -11,12 +11,13 @@
 #include "platform/scancodes.h"
 #include "screen/console.h"
 #include "screen/crunched.h"
-#include "shell/program.h"
 #include "viewer/lines.h"
 
+uint8_t ViewerFore = 11;
+uint8_t ViewerBack = 0;
+uint8_t TabSize = 8;
+
 LineNode* TopLine = nullptr;
-LineNode* FirstLine = nullptr;
-LineNode* LastLine = nullptr;
 uint32_t LineCount = 0;
 bool RedrawBar = false;
 Text255 SearchText;
@@ -56,13 +57,13 @@ void ExtendedKey(uint8_t code) {
       break;
     case ScanHome:
       if (move(TopLine->Prev)) {
-        TopLine = FirstLine;
+        TopLine = LinesHead;
         DrawPage();
       }
       break;
     case ScanEnd:
       if (move(TopLine->Next)) {
-        TopLine = LastLine;
+        TopLine = LinesTail;
         DrawPage();
       }
       break;
@@ -149,13 +150,14 @@ void StepDown() {
 void RunViewer(LineNode* first) {
   ClearWindow();
   Uncrunch(StatusBar.Bytes, 3840, StatusBar.Length);
-  TopLine = FirstLine = first;
+  TopLine = first;
   RedrawBar = true;
   // The chain never changes while it is viewed, so its end is found once: from the
   // loader when this is the chain it built, else by walking it.
-  LastLine = first == LoadedFirst ? LoadedLast : first;
-  while (LastLine->Next) LastLine = LastLine->Next;
-  LineCount = LastLine->Number;
+  if (first != LinesHead) LinesTail = first;
+  LinesHead = first;
+  while (LinesTail->Next) LinesTail = LinesTail->Next;
+  LineCount = LinesTail->Number;
   ViewerColors();
   DrawPage();
   for (;;) {

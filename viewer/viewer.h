@@ -9,9 +9,12 @@
 
 struct LineNode;
 
+// The viewer's settings: the text colours and the tab width.
+extern uint8_t ViewerFore;
+extern uint8_t ViewerBack;
+extern uint8_t TabSize;
+
 extern LineNode* TopLine;
-extern LineNode* FirstLine;  // the chain's ends, found when the viewer opens
-extern LineNode* LastLine;
 extern uint32_t LineCount;
 extern bool RedrawBar;
 extern Text255 SearchText;

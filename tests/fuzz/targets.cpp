@@ -26,6 +26,7 @@
 #include "screen/crunched.h"
 #include "shell/program.h"
 #include "viewer/lines.h"
+#include "viewer/viewer.h"
 
 std::string FindingContext;
 

@@ -11,7 +11,7 @@
 #include "platform/run.h"
 #include "screen/console.h"
 #include "screen/crunched.h"
-#include "shell/fatal.h"
+#include "screen/fatal.h"
 #include "tests/support/screen_text.h"
 
 namespace {

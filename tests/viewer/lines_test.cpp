@@ -140,7 +140,7 @@ Loaded LoadPath(const std::string& path, int parts, size_t block) {
     prev = p;
     out.Texts.emplace_back(p->Text.View());
   }
-  if (LoadedFirst != head || LoadedLast != prev) out.LinksHold = false;
+  if (LinesHead != head || LinesTail != prev) out.LinksHold = false;
   return out;
 }
 
@@ -252,7 +252,7 @@ TEST(Loader, OutOfMemoryAtTheSamePointInPartsAndInOnePass) {
       ReleaseFiles();
       EXPECT_EQ(fitted, lines == room) << parts << " parts, " << lines << " lines";
       if (fitted) {
-        EXPECT_EQ(LoadedLast->Number, lines);
+        EXPECT_EQ(LinesTail->Number, lines);
       }
     }
   }

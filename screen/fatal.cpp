@@ -1,5 +1,5 @@
 // Fatal messages, and the coloured-text writer the title banner is printed with.
-#include "shell/fatal.h"
+#include "screen/fatal.h"
 
 #include <cstdint>
 #include <string>
