@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/compose.h"
+#include "platform/palette.h"
 
 inline constexpr int CellWidth = 9;
 inline constexpr int CellHeight = ScanLinesPerRow;
@@ -23,8 +24,7 @@ struct Picture {
   uint8_t Dots[PictureHeight][PictureWidth];
 };
 
-// The sixteen text colours as the adapter's DAC shows them after a mode set, as RGB.
-extern const uint8_t VgaPalette[16][3];
+// Picture dots are colour numbers of the one palette (platform/palette.h).
 
 // Blink and the cursor run off the frame counter: the cursor is on for 8 frames and off
 // for 8, blinking characters are shown for 16 frames and hidden for 16. So the picture

@@ -14,7 +14,7 @@ struct Rgb {
   bool operator==(const Rgb&) const = default;
 };
 
-// The VGA palette of the 16 text colours.
+// The VGA palette of the 16 text colours (platform/palette.h).
 Rgb VgaColor(int color);
 // The ANSI colour (0-7, +8 bright) of VGA colour color: the red and blue bits swap.
 int AnsiColor(int color);
