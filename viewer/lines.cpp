@@ -23,6 +23,7 @@
 #include "platform/pc.h"
 #include "screen/console.h"
 #include "screen/fatal.h"
+#include "viewer/utf8.h"
 
 namespace {
 
@@ -156,16 +157,21 @@ void TakeWholeLines(TextFile& file, Chain& chain, std::string_view name) {
 }
 
 // A pipe or a device, in one pass in this thread: its reads wait with an eye on
-// Ctrl-Break, and a Ctrl-Break ends the reading early.
-void LoadInOnePass(TextFile& file, std::string_view name, LineNode*& head) {
+// Ctrl-Break, and a Ctrl-Break ends the reading early. A file in UTF-8 goes this way too,
+// line by line through the decoder.
+void LoadInOnePass(TextFile& file, std::string_view name, LineNode*& head, bool decoded) {
   auto* node = static_cast<LineNode*>(HeapAllocate(sizeof(LineNode)));
-  ReadTextLine(file, node->Text);
+  (decoded ? ReadDecodedLine : ReadTextLine)(file, node->Text);
   node->Number = 1;
   node->Next = nullptr;
   node->Prev = nullptr;
   head = node;
   Chain chain{node, 1};
   while (!AtTextEnd(file)) {
+    if (decoded) {
+      ReadDecodedLine(file, AddRecord(chain, name)->Text);
+      continue;
+    }
     TakeWholeLines(file, chain, name);
     if (file.Pos == file.Size || AtTextEnd(file)) continue;
     // A line that runs past the end of the buffer goes the general way.
@@ -455,15 +461,16 @@ int LoaderParts = 0;
 void LoadTextFile(std::string_view name, LineNode*& head) {
   TextFile file;
   OpenTextFile(file, name);
+  bool decoded = ReadsAsUtf8(file, CharsetFromEnvironment());
   PartsOutcome outcome = PartsOutcome::OutOfRoom;
-  if (!file.Waits && LoaderParts >= 0) {
+  if (!decoded && !file.Waits && LoaderParts >= 0) {
     HeapMarkValue mark = HeapTakeMark();
     outcome = LoadInParts(file, name, head);
     // Near the end of the heap the parts' chunks leave gaps; one pass, asking the heap
     // before every record, takes the lines that fit only so.
     if (outcome == PartsOutcome::OutOfRoom) HeapRelease(mark);
   }
-  if (outcome == PartsOutcome::OutOfRoom) LoadInOnePass(file, name, head);
+  if (outcome == PartsOutcome::OutOfRoom) LoadInOnePass(file, name, head, decoded);
   CloseTextFile(file);
   // A Ctrl-Break during the load stopped the reading; the run ends here, before the
   // part of the file that was read could be shown.

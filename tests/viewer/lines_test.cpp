@@ -275,3 +275,77 @@ TEST(Loader, UnreadableFileIsARunTimeFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+// Loads bytes with ZELVIEW_CHARSET set to setting (nullptr: unset).
+std::vector<std::string> LoadAs(const char* setting, const std::string& bytes) {
+  if (setting) setenv("ZELVIEW_CHARSET", setting, 1);
+  std::vector<std::string> lines = Load(bytes);
+  unsetenv("ZELVIEW_CHARSET");
+  return lines;
+}
+
+TEST(Loader, Utf8FilesShowTheirCharactersAsGlyphs) {
+  const std::string boxUtf8 = "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90";  // ┌─┐
+  const std::string boxCp437 = "\xDA\xC4\xBF";
+  const std::string e = "\xC3\xA9";  // é, 82h in code page 437
+  std::string wide80;
+  for (int i = 0; i < 90; ++i) wide80 += e;
+  struct Case {
+    const char* Name;
+    const char* Setting;
+    std::string Bytes;
+    std::vector<std::string> Lines;
+  };
+  const std::vector<Case> cases = {
+      {"accented name", nullptr, "Am" + e + "rico\r\n", {"Am\x82rico"}},
+      {"box line, one cell a character", nullptr, boxUtf8 + "\n", {boxCp437}},
+      {"80 characters kept, not 80 bytes",
+       nullptr,
+       wide80 + "\nnext",
+       {std::string(80, '\x82'), "next"}},
+      {"no glyph in code page 437", nullptr, "x\xE2\x82\xACy", {"x?y"}},  // €
+      {"glyphs the console would act on", nullptr, "\xE2\x80\xA2\xE2\x99\xAA" + e, {"??\x82"}},
+      {"arrows are glyphs", nullptr, "\xE2\x86\x92\xE2\x86\x90" + e, {"\x1A\x1B\x82"}},
+      {"byte-order mark skipped",
+       nullptr,
+       "\xEF\xBB\xBF"
+       "a" +
+           e,
+       {"a\x82"}},
+      {"ASCII only: bytes as they are", nullptr, "plain\r\ntext", {"plain", "text"}},
+      {"not UTF-8: bytes as they are", nullptr, "Am\x82rico " + e, {"Am\x82rico " + e}},
+      {"overlong form is not UTF-8", nullptr, "\xC0\xAF" + e, {"\xC0\xAF" + e}},
+      {"cut at the file's end is not UTF-8", nullptr, e + "\xE2\x94", {e + "\xE2\x94"}},
+      {"cp437 setting: bytes as they are", "cp437", boxUtf8, {boxUtf8}},
+      {"utf-8 setting: bad bytes as ?", "UTF-8", "a\x82" + e + "\xE2\x94\n\xC3", {"a?\x82?", "?"}},
+      {"utf-8 setting on ASCII",
+       "utf8",
+       "a\tb\r\n\x1A"
+       "c",
+       {"a\tb"}},
+      {"unknown setting looks at the file", "latin1", e, {"\x82"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LoadAs(c.Setting, c.Bytes), c.Lines) << c.Name;
+}
+
+TEST(Loader, Utf8LinesAcrossBufferRefills) {
+  // Characters and CR LF pairs cut by the reader's buffer boundaries now and then; the
+  // first block decides, and is UTF-8.
+  std::string bytes;
+  std::vector<std::string> expected;
+  for (int i = 1; bytes.size() < 600000; ++i) {
+    std::string line = std::to_string(i), shown = line;
+    for (int k = 0; k < i % 50; ++k) {
+      line += "\xE2\x95\x90";  // ═
+      shown += '\xCD';
+    }
+    if (shown.size() > 80) shown.resize(80);
+    expected.push_back(shown);
+    bytes += line + "\r\n";
+  }
+  EXPECT_EQ(Load(bytes), expected);
+}
+
+}  // namespace
