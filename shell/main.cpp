@@ -4,6 +4,7 @@
 
 #include "platform/run.h"
 #include "shell/program.h"
+#include "shell/usage.h"
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::string_view(argv[1]) == "--check-art") {
@@ -13,5 +14,11 @@ int main(int argc, char** argv) {
     }
     return CheckArt(argc == 3 ? argv[2] : "");
   }
-  return RunProgram(CommandWords(argc, argv), RunSettingsFromEnvironment());
+  std::vector<std::string> words = CommandWords(argc, argv);
+  std::string answer = UsageAnswer(words);
+  if (!answer.empty()) {
+    std::fputs(answer.c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  return RunProgram(words, RunSettingsFromEnvironment());
 }

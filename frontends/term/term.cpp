@@ -419,7 +419,8 @@ void FrontTeletype(uint8_t ch, uint8_t attr) {
   }
   switch (ch) {
     case 13:
-      TeletypeText += '\r';
+      // A terminal's line end is CR LF, as on the console; a file or a pipe gets LF alone.
+      if (TeletypeColor) TeletypeText += '\r';
       break;
     case 10:
       TeletypeText += '\n';

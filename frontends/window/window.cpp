@@ -346,10 +346,12 @@ bool FrontReadKey(KeyEvent& key, Instant deadline) {
 void FrontTeletype(uint8_t ch, uint8_t) {
   // Before the window opens (the title banner, the fatal messages) the launching
   // terminal gets the text, without colours.
+  std::FILE* to = isatty(1) ? stdout : stderr;
   std::string out;
   switch (ch) {
     case 13:
-      out = "\r";
+      // A terminal's line end is CR LF, as on the console; a file or a pipe gets LF alone.
+      if (isatty(fileno(to))) out = "\r";
       break;
     case 10:
       out = "\n";
@@ -362,7 +364,7 @@ void FrontTeletype(uint8_t ch, uint8_t) {
     default:
       AppendCp437Utf8(out, ch);
   }
-  std::fwrite(out.data(), 1, out.size(), isatty(1) ? stdout : stderr);
+  std::fwrite(out.data(), 1, out.size(), to);
 }
 
 // The bell: a short square wave like the PC speaker's, on the sound device if there

@@ -282,6 +282,22 @@ expect_screen "File not found : 'missing.txt'" "missing file message"
 expect_screen "ZEL-View v2.0 by Vandrel [qk]" "missing file banner"
 expect_exit 255 "missing file"
 
+# The same message to a file: lines end in LF alone, not the console's CR LF.
+"$zelview" missing.txt >"$work/message.out" 2>"$work/message.err" </dev/null
+if grep -q "File not found : 'missing.txt'" "$work/message.err" && ! grep -q $'\r' "$work/message.err"; then
+  ok
+else
+  bad "a message to a file: $(od -c "$work/message.err" | head -3)"
+fi
+
+# --help and --version answer on standard output with status 0, no terminal needed.
+if "$zelview" --help </dev/null | grep -q "^usage: zelview \[FILE\]" &&
+   "$zelview" --version </dev/null | grep -qE "^zelview [0-9]+\.[0-9]+"; then
+  ok
+else
+  bad "--help or --version did not answer"
+fi
+
 # Ctrl-C in the viewer ends the run with 255 and a sane terminal.
 start xterm-256color truecolor "$zelview" SIXTY.ZEL
 expect_row 25 "F1-Help" "Ctrl-C viewer"
