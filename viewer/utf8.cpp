@@ -67,6 +67,8 @@ int Feed(Utf8Decoder& d, uint8_t b, bool& again) {
     return --d.Need == 0 ? static_cast<int>(d.Code) : NoChar;
   }
   if (b < 0x80) return b;
+  d.Low = 0x80;
+  d.High = 0xBF;
   if (b >= 0xC2 && b <= 0xDF) {
     d.Code = b & 0x1F;
     d.Need = 1;

@@ -49,15 +49,15 @@ void Check(bool holds, const char* target, const std::string& what) {
 constexpr size_t LoaderCapBytes = 256 << 10;
 
 // The lines of data by the loader's rules, read the plain way, one byte at a time: a
-// CR, CR LF or a lone LF ends a line, byte 26 ends the file, a line keeps its first 80
-// bytes, and there is always at least one line.
-std::vector<std::string> ExpectedLines(std::string_view data) {
+// CR, CR LF or a lone LF ends a line, byte 26 ends the file, a line keeps its first
+// keep bytes (80 as the loader keeps them), and there is always at least one line.
+std::vector<std::string> ExpectedLines(std::string_view data, size_t keep = 80) {
   std::vector<std::string> lines;
   size_t pos = 0;
   do {
     std::string line;
     while (pos < data.size() && data[pos] != 13 && data[pos] != 10 && data[pos] != 26) {
-      if (line.size() < 80) line += data[pos];
+      if (line.size() < keep) line += data[pos];
       ++pos;
     }
     if (pos < data.size() && data[pos] == 13) {
@@ -68,6 +68,47 @@ std::vector<std::string> ExpectedLines(std::string_view data) {
     }
     lines.push_back(std::move(line));
   } while (pos < data.size() && data[pos] != 26);
+  return lines;
+}
+
+// The same lines decoded from UTF-8 the plain way, one line at a time: a leading
+// byte-order mark dropped; each character as its code page 437 glyph, "?" for one that
+// has none or whose glyph byte the console acts on (7, 8, 9, 10, 13); a lead byte with
+// the continuation bytes that fit it, short of a character, one "?"; 80 glyphs kept.
+std::vector<std::string> ExpectedDecodedLines(std::string_view data) {
+  if (data.substr(0, 3) == "\xEF\xBB\xBF") data.remove_prefix(3);
+  std::vector<std::string> lines = ExpectedLines(data, SIZE_MAX);
+  for (std::string& line : lines) {
+    std::string shown;
+    for (size_t i = 0; i < line.size() && shown.size() < 80;) {
+      auto b = static_cast<uint8_t>(line[i]);
+      int n = b >= 0xC2 && b <= 0xDF   ? 1
+              : b >= 0xE0 && b <= 0xEF ? 2
+              : b >= 0xF0 && b <= 0xF4 ? 3
+                                       : 0;
+      if (b < 0x80 || n == 0) {
+        shown += b < 0x80 ? static_cast<char>(b) : '?';
+        ++i;
+        continue;
+      }
+      uint8_t low = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80;
+      uint8_t high = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
+      char32_t u = b & (0x3F >> n);
+      int k = 1;
+      for (; k <= n && i + k < line.size(); ++k) {
+        auto c = static_cast<uint8_t>(line[i + k]);
+        if (c < low || c > high) break;
+        u = u << 6 | (c & 0x3F);
+        low = 0x80;
+        high = 0xBF;
+      }
+      i += k;
+      int glyph = k > n ? UnicodeToCp437(u) : -1;
+      bool acted = glyph == 7 || glyph == 8 || glyph == 9 || glyph == 10 || glyph == 13;
+      shown += glyph < 0 || acted ? '?' : static_cast<char>(glyph);
+    }
+    line = std::move(shown);
+  }
   return lines;
 }
 
@@ -91,8 +132,9 @@ MemoryFile MakeMemoryFile(const uint8_t* data, size_t size) {
   return file;
 }
 
-void CheckChain(const LineNode* head, std::string_view data) {
-  std::vector<std::string> expected = ExpectedLines(data);
+// Checks the chain against the lines expected; decoded, byte 26 is the glyph of an
+// arrow, not the end of the file.
+void CheckChain(const LineNode* head, const std::vector<std::string>& expected, bool decoded) {
   const LineNode* prev = nullptr;
   uint32_t number = 0;
   for (const LineNode* node = head; node; node = node->Next) {
@@ -102,7 +144,9 @@ void CheckChain(const LineNode* head, std::string_view data) {
           "Prev does not mirror Next at line " + std::to_string(number));
     Check(node->Text.Length <= 80, "loader", "a line longer than 80");
     std::string_view text = node->Text.View();
-    Check(text.find_first_of(std::string_view("\x1A\r\n", 3)) == std::string_view::npos, "loader",
+    std::string_view stops =
+        decoded ? std::string_view("\r\n", 2) : std::string_view("\x1A\r\n", 3);
+    Check(text.find_first_of(stops) == std::string_view::npos, "loader",
           "byte 26, CR or LF in line " + std::to_string(number));
     Check(number <= expected.size() && text == expected[number - 1], "loader",
           "line " + std::to_string(number) + " differs from the plain reading");
@@ -265,30 +309,38 @@ int FuzzLoader(const uint8_t* data, size_t size) {
   data += 2;
   size -= 2;
   MemoryFile file = MakeMemoryFile(data, size);
-  HeadlessReset();
-  ResetPc();
-  ConsoleStart();
-  HeapStart(LoaderCapBytes);
-  LineNode* head = nullptr;
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const size_t lines = ExpectedLines(bytes).size();
-  try {
-    LoadTextFile(file.Name, head);
-    Check(lines * sizeof(LineNode) <= LoaderCapBytes, "loader",
-          "loaded " + std::to_string(lines) + " lines, more than fit");
-    CheckChain(head, bytes);
-  } catch (const ProgramEnd& end) {
-    // The only way a load of a readable file ends early is the memory running out, and
-    // then exactly when one more record does not fit.
-    Check(end.Status == 255, "loader", "the load ended with status " + std::to_string(end.Status));
-    Check(lines * sizeof(LineNode) > LoaderCapBytes, "loader",
-          "out of memory with " + std::to_string(lines) + " lines");
-    Check(Headless.Teletype.find("Insufficient memory to load : '") != std::string::npos, "loader",
-          "ended without its message");
+  // Read byte for byte, then decoded as UTF-8 whatever the bytes are.
+  for (bool decoded : {false, true}) {
+    setenv("ZELVIEW_CHARSET", decoded ? "utf-8" : "cp437", 1);
+    std::vector<std::string> expected =
+        decoded ? ExpectedDecodedLines(bytes) : ExpectedLines(bytes);
+    const size_t lines = expected.size();
+    HeadlessReset();
+    ResetPc();
+    ConsoleStart();
+    HeapStart(LoaderCapBytes);
+    LineNode* head = nullptr;
+    try {
+      LoadTextFile(file.Name, head);
+      Check(lines * sizeof(LineNode) <= LoaderCapBytes, "loader",
+            "loaded " + std::to_string(lines) + " lines, more than fit");
+      CheckChain(head, expected, decoded);
+    } catch (const ProgramEnd& end) {
+      // The only way a load of a readable file ends early is the memory running out, and
+      // then exactly when one more record does not fit.
+      Check(end.Status == 255, "loader",
+            "the load ended with status " + std::to_string(end.Status));
+      Check(lines * sizeof(LineNode) > LoaderCapBytes, "loader",
+            "out of memory with " + std::to_string(lines) + " lines");
+      Check(Headless.Teletype.find("Insufficient memory to load : '") != std::string::npos,
+            "loader", "ended without its message");
+    }
+    ReleaseFiles();
   }
+  unsetenv("ZELVIEW_CHARSET");
   LoaderParts = 0;
   TextBlockBytes = usualBlock;
-  ReleaseFiles();
   close(file.Fd);
   return 0;
 }

@@ -320,6 +320,7 @@ TEST(Loader, Utf8FilesShowTheirCharactersAsGlyphs) {
       {"cut at the file's end is not UTF-8", nullptr, e + "\xE2\x94", {e + "\xE2\x94"}},
       {"cp437 setting: bytes as they are", "cp437", boxUtf8, {boxUtf8}},
       {"utf-8 setting: bad bytes as ?", "UTF-8", "a\x82" + e + "\xE2\x94\n\xC3", {"a?\x82?", "?"}},
+      {"a cut four-byte lead narrows nothing after it", "utf-8", "\xF4|\xDF\x97" + e, {"?|?\x82"}},
       {"utf-8 setting on ASCII",
        "utf8",
        "a\tb\r\n\x1A"
