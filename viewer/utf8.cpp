@@ -25,7 +25,7 @@ struct GlyphTable {
   uint8_t Byte[GlyphTableEnd] = {};
   GlyphTable() {
     for (int b = 1; b < 256; ++b) {
-      if (b >= 32 && b < 128) continue;
+      if (b >= 32 && b < 127) continue;
       char32_t u = Cp437ToUnicode(static_cast<uint8_t>(b));
       // The console acts on these bytes instead of drawing them.
       bool acted = b == 7 || b == 8 || b == 9 || b == 10 || b == 13;

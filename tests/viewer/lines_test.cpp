@@ -307,7 +307,10 @@ TEST(Loader, Utf8FilesShowTheirCharactersAsGlyphs) {
        {std::string(80, '\x82'), "next"}},
       {"no glyph in code page 437", nullptr, "x\xE2\x82\xACy", {"x?y"}},  // €
       {"glyphs the console would act on", nullptr, "\xE2\x80\xA2\xE2\x99\xAA" + e, {"??\x82"}},
-      {"arrows are glyphs", nullptr, "\xE2\x86\x92\xE2\x86\x90" + e, {"\x1A\x1B\x82"}},
+      {"arrows and the house are glyphs",
+       nullptr,
+       "\xE2\x86\x92\xE2\x86\x90\xE2\x8C\x82" + e,
+       {"\x1A\x1B\x7F\x82"}},
       {"byte-order mark skipped",
        nullptr,
        "\xEF\xBB\xBF"
