@@ -8,6 +8,12 @@
 
 namespace {
 
+// xterm's alternate-scroll mode: in the alternate screen the wheel sends Up and Down
+// keys, and selection with the mouse stays the terminal's. Terminals without it ignore
+// the request, as they ignore every private mode they do not know.
+constexpr const char* WheelKeysOn = "\x1b[?1007h";
+constexpr const char* WheelKeysOff = "\x1b[?1007l";
+
 bool StartsWith(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
 }
@@ -62,6 +68,7 @@ std::string WithoutPadding(std::string_view text) {
 TermCaps ChooseCaps(std::string_view term, std::string_view colorterm, const TerminfoFacts& facts) {
   TermCaps caps;
   caps.Depth = ChooseColorDepth(term, colorterm, facts);
+  caps.Placeable = term != "dumb" && (!facts.Found || facts.Cup);
   if (!facts.Found) {
     caps.Erase = caps.EraseChars = caps.Scroll = true;
     caps.Enter = "\x1b[?1049h";
@@ -76,6 +83,7 @@ TermCaps ChooseCaps(std::string_view term, std::string_view colorterm, const Ter
   caps.Erase = facts.Bce || tmux;
   caps.EraseChars = facts.Ech || tmux;
   caps.Scroll = facts.Csr;
+  caps.WheelKeys = facts.Mouse;
   caps.Enter = WithoutPadding(facts.Enter);
   caps.Leave = WithoutPadding(facts.Leave);
   caps.Hide = WithoutPadding(facts.Hide);
@@ -90,6 +98,7 @@ TermCaps ChooseCaps(std::string_view term, std::string_view colorterm, const Ter
 
 std::string TakeOverBytes(const TermCaps& caps) {
   std::string out = caps.Enter + caps.KeypadOn + caps.Hide;
+  if (caps.WheelKeys) out += WheelKeysOn;
   if (caps.Scroll) out += "\x1b[r";
   out += "\x1b[0m\x1b[H\x1b[2J";
   return out;
@@ -99,6 +108,7 @@ std::string GiveBackBytes(const TermCaps& caps) {
   std::string out;
   if (caps.Scroll) out += "\x1b[r";
   out += "\x1b[0m";
+  if (caps.WheelKeys) out += WheelKeysOff;
   out += caps.KeypadOff + caps.Show + caps.Leave;
   return out;
 }
@@ -113,6 +123,8 @@ TerminfoFacts ReadTerminfo(const char* term, int fd) {
   facts.Bce = tigetflag("bce") > 0;
   facts.Ech = !StringCap("ech").empty();
   facts.Csr = !StringCap("csr").empty();
+  facts.Cup = !StringCap("cup").empty();
+  facts.Mouse = !StringCap("kmous").empty();
   facts.Enter = StringCap("smcup");
   facts.Leave = StringCap("rmcup");
   facts.Hide = StringCap("civis");

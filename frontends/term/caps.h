@@ -20,6 +20,8 @@ struct TerminfoFacts {
   bool Bce = false;
   bool Ech = false;
   bool Csr = false;
+  bool Cup = false;                 // the cursor can be placed anywhere
+  bool Mouse = false;               // kmous: the terminal reports the mouse as xterm does
   std::string Enter, Leave;         // smcup, rmcup: the alternate screen
   std::string Hide, Show;           // civis, cnorm
   std::string KeypadOn, KeypadOff;  // smkx, rmkx
@@ -32,6 +34,8 @@ struct TermCaps {
   bool Erase = false;
   bool EraseChars = false;
   bool Scroll = false;
+  bool Placeable = true;   // the cursor can be placed: without it no screen can be drawn
+  bool WheelKeys = false;  // ask for the wheel as Up and Down in the alternate screen
   std::string Enter, Leave, Hide, Show, KeypadOn, KeypadOff;
   std::vector<KeyString> Keys;
 };
@@ -43,19 +47,22 @@ ColorDepth ChooseColorDepth(std::string_view term, std::string_view colorterm,
                             const TerminfoFacts& facts);
 
 // Everything the front end uses, from the environment's strings and terminfo. A TERM
-// with no entry gets the sequences every ANSI terminal of today understands.
+// with no entry gets the sequences every ANSI terminal of today understands; TERM=dumb,
+// or an entry that cannot place the cursor, is not Placeable. A terminal that reports
+// the mouse as xterm does is asked to send the wheel as Up and Down keys in the
+// alternate screen (its alternate-scroll mode), which takes no mouse selection away.
 TermCaps ChooseCaps(std::string_view term, std::string_view colorterm, const TerminfoFacts& facts);
 
 // A terminfo string without its padding ("$<5>"), which only a real terminal line
 // discipline of old needed and which would otherwise be printed.
 std::string WithoutPadding(std::string_view text);
 
-// The bytes that take over the display: alternate screen, keypad mode, cursor hidden,
-// no scroll region, default colours, screen cleared.
+// The bytes that take over the display: alternate screen, keypad mode, the wheel as
+// keys, cursor hidden, no scroll region, default colours, screen cleared.
 std::string TakeOverBytes(const TermCaps& caps);
 
 // The bytes that give the display back on every way out: no scroll region, default
-// colours, keypad mode off, cursor shown, the normal screen back.
+// colours, keypad mode and the wheel as keys off, cursor shown, the normal screen back.
 std::string GiveBackBytes(const TermCaps& caps);
 
 // The terminfo key capability names and the keys they stand for.

@@ -66,6 +66,7 @@ bool Small = false;  // too small for the picture: the notice shows instead
 
 // The teletype, before the display is taken: stdout when it is a terminal, else stderr.
 int TeletypeFd = -1;
+bool TeletypeTerminal = false;
 bool TeletypeColor = false;
 int TeletypeAttr = -1;  // the colour last sent, -1 none
 std::string TeletypeText;
@@ -118,6 +119,16 @@ void ReadCaps() {
   if (CapsRead) return;
   Caps = ReadTermCaps(isatty(Out) ? Out : In);
   CapsRead = true;
+}
+
+// TERM as it can be shown in a message: a control byte in it shows as "?".
+std::string ShownTerm() {
+  const char* term = std::getenv("TERM");
+  std::string shown = term ? term : "";
+  for (char& c : shown) {
+    if (static_cast<uint8_t>(c) < 32 || c == 127) c = '?';
+  }
+  return shown;
 }
 
 void QuerySize() {
@@ -342,6 +353,11 @@ bool FrontOpen() {
     return false;
   }
   ReadCaps();
+  if (!Caps.Placeable) {
+    std::fprintf(stderr, "zelview: this terminal (TERM=%s) cannot place the cursor\n",
+                 ShownTerm().c_str());
+    return false;
+  }
   ReadyGiveBack(GiveBackBytes(Caps));
   if (pipe2(WakePipe, O_CLOEXEC | O_NONBLOCK) != 0) WakePipe[0] = WakePipe[1] = -1;
   Keys = KeyDecoder{};
@@ -410,17 +426,19 @@ bool FrontReadKey(KeyEvent& key, Instant deadline) {
 void FrontTeletype(uint8_t ch, uint8_t attr) {
   if (TeletypeFd < 0) {
     TeletypeFd = isatty(Out) ? Out : 2;
-    TeletypeColor = isatty(TeletypeFd);
+    TeletypeTerminal = isatty(TeletypeFd);
+    // A terminal that cannot place the cursor gets no colour sequences either.
+    if (TeletypeTerminal) ReadCaps();
+    TeletypeColor = TeletypeTerminal && Caps.Placeable;
   }
   if (TeletypeColor && attr != TeletypeAttr) {
-    ReadCaps();
     TeletypeText += TeletypeSgr(attr, Caps.Depth);
     TeletypeAttr = attr;
   }
   switch (ch) {
     case 13:
       // A terminal's line end is CR LF, as on the console; a file or a pipe gets LF alone.
-      if (TeletypeColor) TeletypeText += '\r';
+      if (TeletypeTerminal) TeletypeText += '\r';
       break;
     case 10:
       TeletypeText += '\n';

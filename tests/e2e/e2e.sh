@@ -282,6 +282,42 @@ expect_screen "File not found : 'missing.txt'" "missing file message"
 expect_screen "ZEL-View v2.0 by Vandrel [qk]" "missing file banner"
 expect_exit 255 "missing file"
 
+# raw_start TERM WORDS...: as start, with every byte the program writes to the terminal
+# recorded in $work/raw (the program starts once the recording runs).
+raw_start() {
+  local term=$1
+  shift
+  rm -f "$work/raw"
+  start "$term" "" sh -c 'sleep 0.3; exec "$@"' sh "$zelview" "$@"
+  tmux -L "$sock" pipe-pane -t e2e -o "cat >> $(printf %q "$work/raw")"
+}
+raw_has() { grep -qF -- "$1" "$work/raw" 2>/dev/null; }
+
+# The wheel: a terminal that reports the mouse as xterm does is asked for its
+# alternate-scroll mode (the wheel as Up and Down, selection still the terminal's),
+# and the mode is reset on the way out, by Esc and by a signal alike.
+raw_start xterm-256color SIXTY.ZEL
+expect_row 25 "F1-Help" "wheel as keys: viewer up"
+keys Escape
+expect_exit 0 "wheel as keys: Esc"
+if raw_has $'\e[?1007h' && raw_has $'\e[?1007l'; then ok; else bad "alternate scroll not asked for and reset"; fi
+raw_start xterm-256color SIXTY.ZEL
+expect_row 25 "F1-Help" "wheel as keys: viewer up for SIGTERM"
+kill -TERM "$(pgrep -P "$(tmux -L "$sock" display-message -p -t e2e '#{pane_pid}')" | head -1)"
+expect_exit 143 "wheel as keys: SIGTERM"
+if raw_has $'\e[?1007l'; then ok; else bad "alternate scroll not reset on SIGTERM"; fi
+
+# A terminal that cannot place the cursor: refused in one line, status 1, and not one
+# escape sequence written, nor for the banner of a missing file.
+raw_start dumb SIXTY.ZEL
+expect_screen "zelview: this terminal (TERM=dumb) cannot place the cursor" "TERM=dumb refused"
+expect_exit 1 "TERM=dumb"
+if raw_has $'\e'; then bad "TERM=dumb got escape sequences: $(od -c "$work/raw" | head -3)"; else ok; fi
+raw_start dumb missing.txt
+expect_screen "File not found : 'missing.txt'" "TERM=dumb missing file"
+expect_exit 255 "TERM=dumb missing file"
+if raw_has $'\e'; then bad "TERM=dumb banner got escape sequences"; else ok; fi
+
 # The same message to a file: lines end in LF alone, not the console's CR LF.
 "$zelview" missing.txt >"$work/message.out" 2>"$work/message.err" </dev/null
 if grep -q "File not found : 'missing.txt'" "$work/message.err" && ! grep -q $'\r' "$work/message.err"; then

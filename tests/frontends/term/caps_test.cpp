@@ -100,12 +100,47 @@ TEST(Caps, GivingBackUndoesTakingOver) {
   EXPECT_EQ(GiveBackBytes(caps), "\x1b[r\x1b[0m\x1b[?1l\x1b>\x1b[?12l\x1b[?25h\x1b[?1049l");
 }
 
+TEST(Caps, WheelAsKeysWhereTheTerminalReportsTheMouse) {
+  TerminfoFacts facts = Entry(256);
+  facts.Cup = true;
+  facts.Mouse = true;
+  TermCaps caps = ChooseCaps("xterm-256color", "", facts);
+  EXPECT_EQ(TakeOverBytes(caps), "\x1b[?1007h\x1b[0m\x1b[H\x1b[2J");
+  EXPECT_EQ(GiveBackBytes(caps), "\x1b[0m\x1b[?1007l");
+  // No mouse in the entry (the Linux console), or no entry at all: not asked for.
+  facts.Mouse = false;
+  EXPECT_FALSE(ChooseCaps("linux", "", facts).WheelKeys);
+  EXPECT_FALSE(ChooseCaps("mystery", "", TerminfoFacts{}).WheelKeys);
+}
+
+TEST(Caps, ATerminalThatCannotPlaceTheCursorIsRefused) {
+  TerminfoFacts addressable = Entry(8);
+  addressable.Cup = true;
+  struct Case {
+    std::string_view Term;
+    TerminfoFacts Facts;
+    bool Placeable;
+  };
+  const Case cases[] = {
+      {"xterm", addressable, true},
+      {"dumb", Entry(-1), false},          // terminfo's dumb has no cursor addressing
+      {"dumb", TerminfoFacts{}, false},    // nor without an entry
+      {"glasstty", Entry(-1), false},      // an entry without cup
+      {"mystery", TerminfoFacts{}, true},  // unknown: today's ANSI fallback
+      {"", TerminfoFacts{}, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ChooseCaps(c.Term, "", c.Facts).Placeable, c.Placeable) << c.Term;
+}
+
 TEST(Caps, ReadsTheInstalledTerminfo) {
   TerminfoFacts facts = ReadTerminfo("xterm-256color", -1);
   ASSERT_TRUE(facts.Found);
   EXPECT_EQ(facts.Colors, 256);
   EXPECT_TRUE(facts.Bce);
   EXPECT_TRUE(facts.Csr);
+  EXPECT_TRUE(facts.Cup);
+  EXPECT_TRUE(facts.Mouse);
   EXPECT_EQ(facts.Enter.substr(0, 8), "\x1b[?1049h");
   bool up = false;
   for (const KeyString& k : facts.Keys) up = up || (k.Key.Scan == ScanUp && k.Text == "\x1bOA");
