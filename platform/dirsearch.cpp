@@ -208,5 +208,5 @@ bool SearchEnded() {
 
 void ChangeDirectory(std::string_view name) {
   std::string path(name);
-  if (chdir(path.c_str()) != 0) RunError(DirectoryError(errno), SiteChangeDirectory);
+  if (chdir(path.c_str()) != 0) RunError(DirectoryError(errno), SiteChangeDirectory, name, errno);
 }

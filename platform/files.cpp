@@ -23,6 +23,7 @@ namespace {
 
 // The one text file the program has open at a time, as the system would see it.
 int OpenFd = -1;
+std::string OpenName;  // as the loader passed it, for the line that names a failure
 uint8_t* OpenBuffer = nullptr;
 
 // Waits up to a tenth of a second for data (or the end, or an error) on a pipe, socket
@@ -42,11 +43,12 @@ void OpenTextFile(TextFile& file, std::string_view name) {
   // Opened without waiting, so that a named pipe with no writer cannot hang the open;
   // reading then waits as it would for any file.
   int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) RunError(DosErrorFromErrno(errno), SiteOpenText);
+  if (fd < 0) RunError(DosErrorFromErrno(errno), SiteOpenText, name, errno);
   int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   file = TextFile{};
   file.Fd = OpenFd = fd;
+  OpenName = path;
   file.Buffer = OpenBuffer =
       static_cast<uint8_t*>(std::calloc(TextBlockBytes + TextBufferSlack, 1));
   if (!file.Buffer) RunError(OutOfMemoryCode, SiteAllocate);
@@ -71,7 +73,7 @@ void CloseTextFile(TextFile& file) {
   OpenFd = -1;
   OpenBuffer = nullptr;
   if (fd >= 0 && close(fd) != 0 && errno != EINTR) {
-    RunError(DosErrorFromErrno(errno), SiteCloseText);
+    RunError(DosErrorFromErrno(errno), SiteCloseText, OpenName, errno);
   }
 }
 
@@ -99,7 +101,7 @@ bool RefillTextBuffer(TextFile& file) {
       return false;
     }
     if (errno == EINTR) continue;
-    RunError(DosErrorFromErrno(errno), SiteReadText);
+    RunError(DosErrorFromErrno(errno), SiteReadText, OpenName, errno);
   }
 }
 
@@ -165,7 +167,7 @@ bool ReadFileParts(const TextFile& file, const uint64_t* from, int parts, BlockT
                    void* context) {
   auto job = std::make_shared<PartsJob>();
   job->Fd = fcntl(file.Fd, F_DUPFD_CLOEXEC, 0);
-  if (job->Fd < 0) RunError(DosErrorFromErrno(errno), SiteReadText);
+  if (job->Fd < 0) RunError(DosErrorFromErrno(errno), SiteReadText, OpenName, errno);
   job->Take = take;
   job->Context = context;
   std::unique_lock<std::mutex> hold(job->Lock);
@@ -195,7 +197,7 @@ bool ReadFileParts(const TextFile& file, const uint64_t* from, int parts, BlockT
   if (job->Error) {
     int error = job->Error;
     hold.unlock();
-    RunError(DosErrorFromErrno(error), SiteReadText);
+    RunError(DosErrorFromErrno(error), SiteReadText, OpenName, error);
   }
   return true;
 }

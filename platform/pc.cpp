@@ -7,6 +7,8 @@
 // Every wait sleeps on the front end (which keeps reading keys meanwhile) and none spins.
 #include "platform/pc.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -226,15 +228,27 @@ void FlushKeys() {
   ExtendedHalfPending = false;
 }
 
-void EndProgram(int status, std::string report) {
-  throw ProgramEnd{status, std::move(report)};
+void EndProgram(int status, std::string report, std::string detail) {
+  throw ProgramEnd{status, std::move(report), std::move(detail)};
 }
 
-void RunError(int code, uint32_t site) {
+void RunError(int code, uint32_t site, std::string_view name, int error) {
   char text[64];
   std::snprintf(text, sizeof text, "Runtime error %03d at %04X:%04X.\n", code & 0xFFFF,
                 static_cast<unsigned>(site >> 16), static_cast<unsigned>(site & 0xFFFF));
-  EndProgram(code, text);
+  std::string detail;
+  if (!name.empty() && error != 0) {
+    // The directory the program is in may not be the one it started in.
+    std::string path(name);
+    char cwd[4096];
+    if (path[0] != '/' && getcwd(cwd, sizeof cwd)) path = std::string(cwd) + "/" + path;
+    // A control byte in a name must not act on the terminal the line goes to.
+    for (char& c : path) {
+      if (static_cast<uint8_t>(c) < 32 || c == 127) c = '?';
+    }
+    detail = "zelview: " + path + ": " + std::strerror(error) + "\n";
+  }
+  EndProgram(code, text, std::move(detail));
 }
 
 void ResetPc() {

@@ -111,14 +111,17 @@ extern volatile std::sig_atomic_t BreakFlag;
 struct ProgramEnd {
   int Status;
   std::string Report;  // for the standard output once the display is back
+  std::string Detail;  // then one line for standard error: what failed, and why
 };
 inline constexpr int KeysRanOut = -1;  // a test script ran dry: the run just stops
-[[noreturn]] void EndProgram(int status, std::string report = {});
+[[noreturn]] void EndProgram(int status, std::string report = {}, std::string detail = {});
 
 // The run-time failure report: "Runtime error 002 at 1000:0002." on the standard output
 // and the failure code as exit status. site names where the run failed: the unit in its
-// high 16 bits and the operation in its low 16 bits (the table is in the README).
-[[noreturn]] void RunError(int code, uint32_t site);
+// high 16 bits and the operation in its low 16 bits (the table is in the README). When
+// the operation was on a file or directory, name and errno add the line a Linux user
+// reads: "zelview: NAME: Permission denied", the name made absolute.
+[[noreturn]] void RunError(int code, uint32_t site, std::string_view name = {}, int error = 0);
 inline constexpr uint32_t SiteOpenText = 0x10000001;
 inline constexpr uint32_t SiteReadText = 0x10000002;
 inline constexpr uint32_t SiteCloseText = 0x10000003;

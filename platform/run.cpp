@@ -132,7 +132,7 @@ int RunProgram(const std::vector<std::string>& words, const RunSettings& setting
   HeapStart(settings.HeapCap);
   EmptyLastDirectory(settings.LastDirFile);
   int status = 0;
-  std::string report;
+  std::string report, detail;
   try {
     // A block the C++ library cannot get outside the heap is the heap's failure too,
     // reported after the display is given back like any other, not an abort.
@@ -144,6 +144,7 @@ int RunProgram(const std::vector<std::string>& words, const RunSettings& setting
   } catch (ProgramEnd& end) {
     status = end.Status;
     report = std::move(end.Report);
+    detail = std::move(end.Detail);
   }
   ReleaseFiles();
   std::string lastdir_report = WriteLastDirectory(settings.LastDirFile);
@@ -156,6 +157,7 @@ int RunProgram(const std::vector<std::string>& words, const RunSettings& setting
     FrontClose(nullptr);
   }
   if (!report.empty()) FrontStdout(report);
+  if (!detail.empty()) FrontStderr(detail);
   if (!AfterRun.empty()) FrontStderr(AfterRun);
   if (!lastdir_report.empty()) FrontStderr(lastdir_report);
   return status;

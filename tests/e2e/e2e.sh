@@ -691,12 +691,14 @@ expect_screen "GONE.ZEL" "file removed: listed"
 rm -f "$work/rt2/GONE.ZEL"
 keys Down Enter
 expect_screen "Runtime error 002 at 1000:0001." "file removed: report"
+expect_screen "zelview: $work/rt2/GONE.ZEL: No such file or directory" "file removed: what and why"
 expect_exit 2 "file removed after the scan"
 here=$work/rt3 start xterm-256color truecolor "$zelview"
 expect_screen "GONE.ZEL" "directory removed: listed"
 rmdir "$work/rt3/GONE.ZEL"
 keys Down Enter
 expect_screen "Runtime error 003 at 1000:0004." "directory removed: report"
+expect_screen "zelview: $work/rt3/GONE.ZEL: No such file or directory" "directory removed: what and why"
 expect_exit 3 "directory removed after the scan"
 
 # ---- Bad input (the cheap cases; the whole table is in the README) -----------------------

@@ -134,6 +134,10 @@ TEST(Directories, ChangeAndFailure) {
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.Status, 3);
     EXPECT_EQ(end.Report, "Runtime error 003 at 1000:0004.\n");
+    // The line for standard error names the directory from the root, as the current
+    // directory may have changed since the run began.
+    EXPECT_EQ(end.Detail,
+              std::string("zelview: ") + now + "/no-such-dir: No such file or directory\n");
   }
   ASSERT_EQ(chdir(before), 0);
 }

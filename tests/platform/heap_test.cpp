@@ -42,6 +42,7 @@ TEST(Heap, RunningOutIsARunTimeFailure) {
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.Status, 203);
     EXPECT_EQ(end.Report, "Runtime error 203 at 2000:0001.\n");
+    EXPECT_EQ(end.Detail, "");  // no file to name
   }
 }
 

@@ -3,6 +3,7 @@
 #include "viewer/lines.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -258,6 +259,25 @@ TEST(Loader, OutOfMemoryAtTheSamePointInPartsAndInOnePass) {
   }
 }
 
+TEST(Loader, AFailedOpenNamesTheFileWithoutItsControlBytes) {
+  TempDir dir;
+  InDirectory in(dir.Path);
+  ResetPc();
+  HeapStart(DefaultHeapCap);
+  LineNode* head = nullptr;
+  try {
+    LoadTextFile("gone\x1b]0;owned\x07.zel", head);
+    FAIL() << "the load should have ended the run";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.Report, "Runtime error 002 at 1000:0001.\n");
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    EXPECT_EQ(end.Detail,
+              std::string("zelview: ") + cwd + "/gone?]0;owned?.zel: No such file or directory\n");
+  }
+  ReleaseFiles();
+}
+
 TEST(Loader, UnreadableFileIsARunTimeFailure) {
   // Reading a directory fails after it opens: the code of the failure is the status.
   TempDir dir;
@@ -270,6 +290,7 @@ TEST(Loader, UnreadableFileIsARunTimeFailure) {
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.Status, 5);
     EXPECT_EQ(end.Report, "Runtime error 005 at 1000:0002.\n");
+    EXPECT_EQ(end.Detail, "zelview: " + dir.Path + ": Is a directory\n");
   }
   ReleaseFiles();
 }
