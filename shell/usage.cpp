@@ -13,8 +13,8 @@ constexpr const char* Usage = R"(usage: zelview [FILE]
 
 With one FILE, view it. With none (or two and more words), list the current
 directory's *.ZEL files; the first entry, ZELINFO.ZEL, opens the pack's
-information page. zelview runs in the terminal, zelview-window in a window. --check-art
-checks a pack's own screens (FILE, or ZELVIEW.ART here) without running.
+information page. zelview runs in the terminal, zelview-window in a window.
+--check-art checks a pack's own screens (FILE, or ZELVIEW.ART here).
 
 Keys
   lister      Up, Down move the bar; Enter views the file, enters the
