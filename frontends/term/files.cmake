@@ -6,6 +6,7 @@ set(ZEL_TERM_PURE_SOURCES
   ${CMAKE_SOURCE_DIR}/frontends/term/caps.cpp
   ${CMAKE_SOURCE_DIR}/frontends/term/colors.cpp
   ${CMAKE_SOURCE_DIR}/frontends/term/keys.cpp
+  ${CMAKE_SOURCE_DIR}/frontends/term/notice.cpp
   ${CMAKE_SOURCE_DIR}/frontends/term/writer.cpp
 )
 set(ZEL_TERM_SOURCES

@@ -36,6 +36,7 @@
 
 #include "frontends/term/caps.h"
 #include "frontends/term/keys.h"
+#include "frontends/term/notice.h"
 #include "frontends/term/signals.h"
 #include "frontends/term/writer.h"
 #include "platform/cp437.h"
@@ -160,27 +161,11 @@ void PreparePicture(const Frame& frame) {
   ReadyPicture(ClosingPicture(frame));
 }
 
-// Cuts text to at most n characters (not bytes).
-std::string FirstChars(std::string_view text, int n) {
-  size_t i = 0;
-  for (int count = 0; i < text.size(); ++count) {
-    if (count == n) break;
-    ++i;
-    while (i < text.size() && (static_cast<uint8_t>(text[i]) & 0xC0) == 0x80) ++i;
-  }
-  return std::string(text.substr(0, i));
-}
-
 // The notice shown instead of the picture, on a cleared screen.
 std::string NoticeBytes() {
-  std::string size = std::to_string(TermCols) + "×" + std::to_string(TermRows);
-  std::string lines[] = {"zelview needs a terminal of at least 80×25 characters;",
-                         "this one has " + size + ". Enlarge it to go on."};
+  std::vector<std::string> lines = NoticeLines(TermCols, TermRows);
   std::string out;
-  for (int i = 0; i < 2 && i < TermRows; ++i) {
-    out += "\x1b[" + std::to_string(i + 1) + "H";
-    out += FirstChars(lines[i], TermCols - 1);
-  }
+  for (size_t i = 0; i < lines.size(); ++i) out += "\x1b[" + std::to_string(i + 1) + "H" + lines[i];
   out += Caps.Hide;
   return out;
 }
@@ -405,6 +390,9 @@ bool FrontReadKey(KeyEvent& key, Instant deadline) {
         Suspend();
         continue;
       }
+      // While the notice shows, the picture is hidden: a key would act on what the
+      // user cannot see. Only Ctrl-C still ends the run.
+      if (Small && !decoded.Key.Break) continue;
       key = decoded.Key;
       return true;
     }

@@ -535,6 +535,25 @@ same_as_model "80x24 enlarged to 80x25"
 press Esc
 expect_exit 0 "80x24 Esc"
 
+# Keys typed while the notice shows act on nothing: Down Enter in the lister would open
+# a file unseen, Esc would end the run unseen. Once enlarged, the lister is as it was.
+lines=24 session "$model_pack" xterm-256color truecolor
+expect_screen "this one has 80×24" "80x24 lister notice"
+keys Down Enter Escape
+sleep 0.3
+resize 80 25
+same_as_model "80x24 lister: the keys typed under the notice were dropped"
+press Esc
+expect_exit 0 "80x24 lister Esc"
+
+# At 40x10 the notice wraps and nothing of it is cut; Ctrl-C still ends the run.
+cols=40 lines=10 start xterm-256color truecolor "$zelview" SIXTY.ZEL
+expect_row 2 "80×25 characters;" "40x10 notice wrapped"
+expect_row 3 "this one has 40×10. Enlarge it to go" "40x10 notice size"
+expect_row 4 "on." "40x10 notice end"
+keys C-c
+expect_exit 255 "40x10 Ctrl-C"
+
 # A resize in every screen: smaller (the notice), larger, and back, with the picture
 # right after each.
 resize_round() {  # resize_round WHAT
