@@ -222,6 +222,10 @@ void PollKeys() {
   while (FrontReadKey(key, FrontNow())) QueueKey(key);
 }
 
+void CloseKeyboard() {
+  Bios.KeysClosed = true;
+}
+
 void FlushKeys() {
   KeyBuffer.clear();
   KeysBuffered = 0;

@@ -82,6 +82,7 @@ struct BiosVideo {
   int Beeps = 0;
   int TypematicDelayMs = 500;
   int TypematicRate = 10;
+  bool KeysClosed = false;  // the program reads no more keys (CloseKeyboard)
 };
 extern BiosVideo Bios;
 
@@ -102,6 +103,10 @@ uint8_t BiosReadKey();  // waits without using the processor
 // is seen during long work; before the display is taken only signals can deliver it.
 void PollKeys();
 void FlushKeys();
+// The program has read its last key: from now on the front end reads none, and what is
+// typed stays for the shell that runs next, as the BIOS keyboard buffer kept it under
+// DOS. Waits still sleep, and Ctrl-Break from a signal still ends the run.
+void CloseKeyboard();
 // Ctrl-Break: set by the front end (a Break key, or from a signal handler, hence the
 // type); the next key read or console write ends the run.
 extern volatile std::sig_atomic_t BreakFlag;

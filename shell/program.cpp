@@ -70,12 +70,14 @@ void TakeScreen() {
     LoadTextFile(name, LinesHead);
     TakeScreen();
     RunViewer(LinesHead);
+    CloseKeyboard();
   } else {
     TakeScreen();
     FillWaveOffsets();
     FileMask.Assign("*.ZEL");
     DirHead = BuildDirList(FileMask.View());
     RunLister(DirHead, 31, 10, 46, 16);
+    CloseKeyboard();
     ScrollAwayWipe();
   }
   ShutDown();

@@ -236,7 +236,10 @@ void GiveBackTerminal(const Frame* last) {
   if (last) out += ClosingPicture(*last);
   // Also after a stop that gave the terminal back already, so the picture is left.
   Send(out);
-  tcsetattr(In, TCSAFLUSH, &Saved);
+  // After the last key the program read, what was typed is the shell's: a user who
+  // leaves with Esc and types the next command at once keeps it. Any other end throws
+  // away what was typed for the program.
+  tcsetattr(In, Bios.KeysClosed ? TCSADRAIN : TCSAFLUSH, &Saved);
   Raw = 0;
   Open = false;
   RemoveHandlers();
@@ -272,6 +275,7 @@ void DrainWakePipe() {
 // Sleeps until bytes arrive, a signal wakes the wait, or until passes.
 void WaitInput(Instant until) {
   pollfd fds[2] = {{In, POLLIN, 0}, {WakePipe[0], POLLIN, 0}};
+  if (Bios.KeysClosed) fds[0].fd = -1;  // the keys typed now are the shell's
   timespec limit{};
   timespec* timeout = nullptr;
   if (until != Forever) {

@@ -334,6 +334,27 @@ else
   bad "--help or --version did not answer"
 fi
 
+# Typed ahead: keys typed after the last Esc, during the exit effects, are left for the
+# shell, as the DOS keyboard buffer kept them; here the shell is a read that waits.
+typed_ahead() {  # typed_ahead WHAT SHOWN WORDS...: SHOWN is on the screen once it is up
+  local what=$1 shown=$2
+  shift 2
+  start xterm-256color truecolor sh -c '"$@"; IFS= read -r line; echo "the shell read: $line"' sh "$zelview" "$@"
+  expect_screen "$shown" "$what: up"
+  keys Escape
+  sleep 0.2
+  keys "echo typed-ahead"
+  for _ in $(seq 1 100); do
+    [ "$(tmux -L "$sock" display-message -p -t e2e '#{alternate_on}')" = 0 ] && break
+    sleep 0.05
+  done
+  keys Enter
+  expect_screen "the shell read: echo typed-ahead" "$what: the typed command reached the shell"
+  expect_exit 0 "$what"
+}
+typed_ahead "typed ahead after the viewer" "F1-Help" SIXTY.ZEL
+here=$pack typed_ahead "typed ahead after the lister" "ZELINFO.ZEL"
+
 # Ctrl-C in the viewer ends the run with 255 and a sane terminal.
 start xterm-256color truecolor "$zelview" SIXTY.ZEL
 expect_row 25 "F1-Help" "Ctrl-C viewer"
