@@ -4,7 +4,6 @@
 #include "viewer/utf8.h"
 
 #include <strings.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -150,13 +149,20 @@ bool ReadsAsUtf8(TextFile& file, CharsetChoice choice) {
       if (!FillTextBuffer(file)) return false;
       if (!LooksLikeUtf8(file.Buffer + file.Pos, file.Size - file.Pos, true)) return false;
     } else {
-      // A regular file: its first block, read aside so that the reader starts afresh.
-      size_t want = file.Length < LookBytes ? static_cast<size_t>(file.Length) : LookBytes;
-      std::vector<uint8_t> first(want);
-      ssize_t got = want ? pread(file.Fd, first.data(), want, 0) : 0;
-      if (got <= 0) return false;
-      bool whole = static_cast<uint64_t>(got) == file.Length;
-      if (!LooksLikeUtf8(first.data(), static_cast<size_t>(got), !whole)) return false;
+      // A regular file: its first 256 KiB, read aside (on a helper, as the loader reads,
+      // so that Ctrl-Break ends even a read that never returns) so that the reader
+      // starts afresh.
+      std::vector<uint8_t> first;
+      const uint64_t zero = 0;
+      auto take = [](void* context, int, const uint8_t* bytes, size_t count, uint64_t) {
+        auto& into = *static_cast<std::vector<uint8_t>*>(context);
+        into.insert(into.end(), bytes, bytes + count);
+        return into.size() < LookBytes;
+      };
+      if (!ReadFileParts(file, &zero, 1, take, &first) || first.empty()) return false;
+      if (first.size() > LookBytes) first.resize(LookBytes);
+      bool whole = first.size() == file.Length;
+      if (!LooksLikeUtf8(first.data(), first.size(), !whole)) return false;
     }
   }
   if (FillTextBuffer(file) && file.Size - file.Pos >= 3 &&
