@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "platform/cp437.h"
 
@@ -105,6 +104,32 @@ size_t PlainBytes(const uint8_t* p, size_t n) {
   return i;
 }
 
+// What a look at the first bytes of a file has found so far.
+struct Utf8Look {
+  Utf8Decoder Decoder;
+  bool Wide = false;  // a character beyond ASCII
+  bool Bad = false;   // bytes that are not UTF-8
+  size_t Seen = 0;
+};
+
+void LookAt(Utf8Look& look, const uint8_t* bytes, size_t length) {
+  look.Seen += length;
+  size_t i = 0;
+  while (i < length && !look.Bad) {
+    // Runs of ASCII eight bytes at a time.
+    uint64_t block;
+    if (look.Decoder.Need == 0 && i + 8 <= length &&
+        (std::memcpy(&block, bytes + i, 8), (block & 0x8080808080808080u) == 0)) {
+      i += 8;
+      continue;
+    }
+    bool again;
+    int c = Feed(look.Decoder, bytes[i++], again);
+    look.Bad = c == BadChar;
+    look.Wide = look.Wide || c >= 0x80;
+  }
+}
+
 }  // namespace
 
 CharsetChoice CharsetFromSetting(std::string_view value) {
@@ -122,23 +147,9 @@ CharsetChoice CharsetFromEnvironment() {
 }
 
 bool LooksLikeUtf8(const uint8_t* bytes, size_t length, bool cut) {
-  Utf8Decoder d;
-  bool wide = false;
-  size_t i = 0;
-  while (i < length) {
-    // Runs of ASCII eight bytes at a time.
-    uint64_t block;
-    if (d.Need == 0 && i + 8 <= length &&
-        (std::memcpy(&block, bytes + i, 8), (block & 0x8080808080808080u) == 0)) {
-      i += 8;
-      continue;
-    }
-    bool again;
-    int c = Feed(d, bytes[i++], again);
-    if (c == BadChar) return false;
-    if (c >= 0x80) wide = true;
-  }
-  return wide && (d.Need == 0 || cut);
+  Utf8Look look;
+  LookAt(look, bytes, length);
+  return !look.Bad && look.Wide && (look.Decoder.Need == 0 || cut);
 }
 
 bool ReadsAsUtf8(TextFile& file, CharsetChoice choice) {
@@ -149,20 +160,19 @@ bool ReadsAsUtf8(TextFile& file, CharsetChoice choice) {
       if (!FillTextBuffer(file)) return false;
       if (!LooksLikeUtf8(file.Buffer + file.Pos, file.Size - file.Pos, true)) return false;
     } else {
-      // A regular file: its first 256 KiB, read aside (on a helper, as the loader reads,
-      // so that Ctrl-Break ends even a read that never returns) so that the reader
-      // starts afresh.
-      std::vector<uint8_t> first;
+      // A regular file: its first 256 KiB, looked at as they are read on a helper (as
+      // the loader reads, so that Ctrl-Break ends even a read that never returns); the
+      // reader then starts afresh. The look stops at the first byte that is not UTF-8.
+      Utf8Look look;
       const uint64_t zero = 0;
       auto take = [](void* context, int, const uint8_t* bytes, size_t count, uint64_t) {
-        auto& into = *static_cast<std::vector<uint8_t>*>(context);
-        into.insert(into.end(), bytes, bytes + count);
-        return into.size() < LookBytes;
+        auto& seen = *static_cast<Utf8Look*>(context);
+        LookAt(seen, bytes, std::min(count, LookBytes - seen.Seen));
+        return !seen.Bad && seen.Seen < LookBytes;
       };
-      if (!ReadFileParts(file, &zero, 1, take, &first) || first.empty()) return false;
-      if (first.size() > LookBytes) first.resize(LookBytes);
-      bool whole = first.size() == file.Length;
-      if (!LooksLikeUtf8(first.data(), first.size(), !whole)) return false;
+      if (!ReadFileParts(file, &zero, 1, take, &look) || look.Bad || !look.Wide) return false;
+      // A character cut at the end of the whole file is not UTF-8.
+      if (look.Decoder.Need > 0 && look.Seen == file.Length) return false;
     }
   }
   if (FillTextBuffer(file) && file.Size - file.Pos >= 3 &&
