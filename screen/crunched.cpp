@@ -147,13 +147,17 @@ bool ReadPackArt(const std::string& path, std::vector<PackScreen>& screens, std:
     }
     int last = art.Top + static_cast<int>(art.Rows.size()) - 1;
     if (art.Top < place->First || last > place->Last) {
-      size_t outside = art.Top < place->First ? 0 : static_cast<size_t>(place->Last - art.Top + 1);
+      // The first row past the place is the one to name; a top already past it names the
+      // first row of all.
+      size_t outside = art.Top < place->First || art.Top > place->Last
+                           ? 0
+                           : static_cast<size_t>(place->Last - art.Top + 1);
+      int line = outside < art.RowLines.size() ? art.RowLines[outside] : art.Line;
       std::string rows = place->First == place->Last ? "row " + std::to_string(place->First)
                                                      : "rows " + std::to_string(place->First) +
                                                            "-" + std::to_string(place->Last);
-      error = Line(art.RowLines[outside], "row " + std::to_string(art.Top + outside) +
-                                              " is outside the " + rows + " that " + art.Name +
-                                              " may draw");
+      error = Line(line, "row " + std::to_string(art.Top + outside) + " is outside the " + rows +
+                             " that " + art.Name + " may draw");
       return false;
     }
     // The program draws the screen from its place's first row: rows above the art's

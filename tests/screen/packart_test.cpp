@@ -128,6 +128,8 @@ std::vector<Fault> Faults() {
        "line 12: column 3: a character code page 437 does not have"},
       {"a row out of range", Screen("ExitScreen", 21, {"last", "too far"}),
        "line 5: row 22 is outside the rows 2-21 that ExitScreen may draw"},
+      {"a top below the place", Screen("ExitScreen", 25, {"x"}),
+       "line 4: row 25 is outside the rows 2-21 that ExitScreen may draw"},
       {"a row above the place", Screen("StatusBar", 24, {"x", "y"}),
        "line 4: row 24 is outside the row 25 that StatusBar may draw"},
       {"a colour digit out of range",
