@@ -36,7 +36,7 @@ bool ReadyToRead(int fd) {
 
 }  // namespace
 
-size_t TextBlockBytes = size_t{64} << 10;
+size_t TextBlockBytes = size_t{32} << 10;
 
 void OpenTextFile(TextFile& file, std::string_view name) {
   std::string path(name);

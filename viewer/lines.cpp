@@ -219,7 +219,7 @@ struct PartsLoad {
   std::atomic<int> EndedIn{INT_MAX};
 };
 
-constexpr size_t ChunkRecords = 630;  // about 64 KB: little is left over at the end of a part
+constexpr size_t ChunkRecords = 315;  // about 32 KB: little is left over at the end of a part
 
 // Starts a line's record, linked after the part's last one; once the heap has run short,
 // only counts the line.
@@ -363,7 +363,7 @@ bool TakePartBlock(void* context, int part, const uint8_t* bytes, size_t count, 
 }
 
 constexpr uint64_t MinPartBytes = uint64_t{2} << 20;
-constexpr int MostParts = 16;
+constexpr int MostParts = 8;
 
 int PartsFor(uint64_t length) {
   int parts = LoaderParts;

@@ -125,6 +125,8 @@ struct Loaded {
   bool LinksHold = true;
   bool operator==(const Loaded&) const = default;
 };
+const size_t UsualBlock = TextBlockBytes;
+
 Loaded LoadPath(const std::string& path, int parts, size_t block) {
   ResetPc();
   HeapStart(DefaultHeapCap);
@@ -133,7 +135,7 @@ Loaded LoadPath(const std::string& path, int parts, size_t block) {
   LineNode* head = nullptr;
   LoadTextFile(path, head);
   LoaderParts = 0;
-  TextBlockBytes = size_t{64} << 10;
+  TextBlockBytes = UsualBlock;
   Loaded out;
   LineNode* prev = nullptr;
   for (LineNode* p = head; p; p = p->Next) {
@@ -191,9 +193,9 @@ TEST(Loader, PartsGiveTheSameLinesAsOnePass) {
       std::string bytes = filler(before) + stretch;
       bytes += filler(total - bytes.size());
       std::string path = dir.Write("d" + std::to_string(files++) + ".zel", bytes);
-      Loaded expected = LoadPath(path, -1, size_t{64} << 10);
+      Loaded expected = LoadPath(path, -1, UsualBlock);
       ASSERT_TRUE(expected.LinksHold);
-      const std::pair<int, size_t> ways[] = {{2, size_t{64} << 10}, {2, 1}, {3, 7}, {4, 64}};
+      const std::pair<int, size_t> ways[] = {{2, UsualBlock}, {2, 1}, {3, 7}, {4, 64}};
       for (auto [parts, block] : ways) {
         ASSERT_EQ(LoadPath(path, parts, block), expected)
             << testing::PrintToString(bytes) << " in " << parts << " parts, blocks of " << block;
@@ -220,9 +222,9 @@ TEST(Loader, PartsGiveTheSameLinesAsOnePass) {
         bytes += static_cast<char>('a' + r % 26);
     }
     std::string path = dir.Write("r" + std::to_string(round) + ".zel", bytes);
-    Loaded expected = LoadPath(path, -1, size_t{64} << 10);
+    Loaded expected = LoadPath(path, -1, UsualBlock);
     int parts = 1 + round % 9;
-    size_t block = round % 2 ? size_t{64} << 10 : 1 + (seed >> 20) % 70;
+    size_t block = round % 2 ? UsualBlock : 1 + (seed >> 20) % 70;
     ASSERT_EQ(LoadPath(path, parts, block), expected)
         << testing::PrintToString(bytes) << " in " << parts << " parts, blocks of " << block;
   }
