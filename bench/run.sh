@@ -1,11 +1,11 @@
 #!/bin/sh
-# Runs every benchmark in one go: builds zelview and the benchmark programs, installs
-# less and most when they are missing (with apt-get when run as root), generates the
-# data (once; it is kept in DATA_DIR for the next run) and prints the results.
+# Runs the benchmarks in one go: builds zelview and term_bench, installs less and most
+# when they are missing (with apt-get when run as root), generates the data (once; it is
+# kept in DATA_DIR for the next run) and prints one table on 2 cores and one on all.
 #
 #   bench/run.sh [BUILD_DIR [DATA_DIR [REPS]]]
 #     BUILD_DIR  default build-bench in the repository
-#     DATA_DIR   default $TMPDIR/zelbench (about 120 MB and 10,000 small files)
+#     DATA_DIR   default $TMPDIR/zelbench (about 1.2 GB and 10,000 small files)
 #     REPS       runs of each measure, the median kept; default 5
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,9 +28,14 @@ if [ -n "$missing" ]; then
 fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target zelview loader_bench term_bench -j "$(nproc)"
-echo "== load into the line store, in a fresh process (loader_bench)"
-"$build/loader_bench" "$data"
+cmake --build "$build" --target zelview term_bench -j "$(nproc)"
+# Pinned, so that the two runs compare like with like: on two processors, and on all of
+# them. The peers run pinned the same way, beside zelview in every round.
+all=$(getconf _NPROCESSORS_ONLN)
+two="$((all - 2)),$((all - 1))"
+[ "$all" -ge 2 ] || two=0
+echo "== on 2 cores (taskset -c $two)"
+taskset -c "$two" "$build/term_bench" "$build/zelview" "$data" "$reps"
 echo
-echo "== the real zelview in an 80x25 pseudo-terminal (term_bench)"
-"$build/term_bench" "$build/zelview" "$data" "$reps"
+echo "== on all $all cores (taskset -c 0-$((all - 1)))"
+taskset -c "0-$((all - 1))" "$build/term_bench" "$build/zelview" "$data" "$reps"

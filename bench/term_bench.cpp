@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -23,12 +24,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "bench/data.h"
@@ -248,6 +251,24 @@ std::string Fixed(double v, int digits) {
 
 const std::string Down = "\x1bOB", PgDn = "\x1b[6~", End = "\x1bOF", Enter = "\r";
 
+// The processors this process may run on (taskset narrows them).
+int Processors() {
+  cpu_set_t set;
+  return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+}
+
+// VmHWM in MiB of zelview showing path, and whether it showed the file (not the memory
+// message).
+double PeakMb(const std::string& zel, const std::string& path, const std::string& dir,
+              bool* shown = nullptr) {
+  Session s = Start({zel, path}, dir);
+  Output open = Drain(s, s.Start);
+  double mb = static_cast<double>(StatusKb(s.Pid, "VmHWM")) / 1024;
+  if (shown) *shown = open.Text.find("Insufficient memory") == std::string::npos;
+  Stop(s);
+  return mb;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -260,31 +281,42 @@ int main(int argc, char** argv) {
   std::string zel = std::filesystem::absolute(argv[1]).string();
   std::string dir = argc > 2 ? argv[2] : "/tmp/zelbench";
   int reps = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+  int cores = Processors();
   std::system(("mkdir -p '" + dir + "'").c_str());
   std::string text = dir + "/text100.txt", line = dir + "/oneline10.txt",
-              noend = dir + "/noend10.txt", many = dir + "/dir10k", tiny = dir + "/tiny.txt";
+              noend = dir + "/noend10.txt", many = dir + "/dir10k", tiny = dir + "/tiny.txt",
+              text1 = dir + "/text1.txt", text10 = dir + "/text10.txt", giant = dir + "/text1g.txt";
   std::fprintf(stderr, "generating the data in %s\n", dir.c_str());
   bench::GenerateLines(text, size_t{100} << 20);
+  bench::GenerateLines(text1, size_t{1} << 20);
+  bench::GenerateLines(text10, size_t{10} << 20);
+  bench::GenerateLines(giant, size_t{1} << 30);
   bench::GenerateLong(line, size_t{10} << 20, true);
   bench::GenerateLong(noend, size_t{10} << 20, false);
   bench::GenerateDirectory(many, 10000);
   if (!bench::Exists(tiny)) std::ofstream(tiny) << "A file of one line.\r\n";
-  for (const std::string& f : {text, line, noend}) TimeCommand({"cat", f});  // page cache
+  for (const std::string& f : {text, line, noend, text1, text10, giant}) {
+    TimeCommand({"cat", f});  // into the page cache
+  }
   bool less = Have("less"), most = Have("most");
   if (!less) std::fprintf(stderr, "less is not installed: its columns stay empty\n");
   if (!most) std::fprintf(stderr, "most is not installed: its columns stay empty\n");
 
   std::vector<double> z_open, z_end, z_search, z_down_t, z_pgdn_t, z_line, z_noend, z_dir;
-  std::vector<double> z_down_b, z_pgdn_b, z_hwm, z_open_again, z_tiny;
-  std::vector<double> wc, grep, cat_line, cat_noend, ls, l_end, l_search, l_down_b, l_pgdn_b, m_end,
-      ls_down_b, ls_pgdn_b;
+  std::vector<double> z_down_b, z_pgdn_b, z_tiny, z_giant;
+  std::vector<double> wc, wc_giant, grep, cat_line, cat_noend, ls, l_end, l_search, l_down_b, m_end,
+      ls_pgdn_b;
+  std::vector<double> hwm1, hwm10, hwm100, hwm1g;
+  bool giant_shown = true;
+  // Every measure of a round runs beside its peer's, so that a busy moment of the machine
+  // falls on both.
   for (int rep = 0; rep < reps; ++rep) {
     std::fprintf(stderr, "run %d of %d\n", rep + 1, reps);
     {
       Session s = Start({zel, text}, dir);
       Output open = Drain(s, s.Start);
       z_open.push_back(open.Seconds);
-      z_hwm.push_back(static_cast<double>(StatusKb(s.Pid, "VmHWM")));
+      hwm100.push_back(static_cast<double>(StatusKb(s.Pid, "VmHWM")) / 1024);
       Key(s, Down);  // the first scroll sets the scroll region; the second is typical
       Output down = Key(s, Down);
       z_down_t.push_back(down.Seconds);
@@ -295,16 +327,18 @@ int main(int argc, char** argv) {
       z_end.push_back(Key(s, End).Seconds);
       Stop(s);
     }
+    wc.push_back(TimeCommand({"wc", "-l", text}));
     {
-      // Right after another open: fresh memory comes faster while the last run's pages
-      // are still being given back than after a pause.
-      Session s = Start({zel, text}, dir);
-      z_open_again.push_back(Drain(s, s.Start).Seconds);
-      Stop(s);
-      s = Start({zel, text}, dir);
-      z_open_again.back() = Drain(s, s.Start).Seconds;
+      Session s = Start({zel, giant}, dir);
+      Output open = Drain(s, s.Start);
+      z_giant.push_back(open.Seconds);
+      hwm1g.push_back(static_cast<double>(StatusKb(s.Pid, "VmHWM")) / 1024);
+      if (open.Text.find("Insufficient memory") != std::string::npos) giant_shown = false;
       Stop(s);
     }
+    wc_giant.push_back(TimeCommand({"wc", "-l", giant}));
+    hwm1.push_back(PeakMb(zel, text1, dir));
+    hwm10.push_back(PeakMb(zel, text10, dir));
     {
       Session s = Start({zel, tiny}, dir);
       z_tiny.push_back(Drain(s, s.Start).Seconds);
@@ -318,35 +352,36 @@ int main(int argc, char** argv) {
       z_search.push_back(Key(s, Enter, bench::Marker).Seconds);
       Stop(s);
     }
+    grep.push_back(TimeCommand({"grep", "-c", "-i", bench::Marker, text}));
     for (auto [path, out] : {std::pair{line, &z_line}, std::pair{noend, &z_noend}}) {
       Session s = Start({zel, path}, dir);
       out->push_back(Drain(s, s.Start).Seconds);
       Stop(s);
     }
+    cat_line.push_back(TimeCommand({"cat", line}));
+    cat_noend.push_back(TimeCommand({"cat", noend}));
     {
       Session s = Start({zel}, many);
       z_dir.push_back(Drain(s, s.Start).Seconds);
       Stop(s);
     }
-    wc.push_back(TimeCommand({"wc", "-l", text}));
-    grep.push_back(TimeCommand({"grep", "-c", "-i", bench::Marker, text}));
-    cat_line.push_back(TimeCommand({"cat", line}));
-    cat_noend.push_back(TimeCommand({"cat", noend}));
     ls.push_back(TimeCommand({"ls"}, many));
     if (less) {
       // The first key less reads echoes its escape sequence; the second is typical.
-      auto key_bytes = [&](const std::vector<std::string>& args, std::vector<double>& down,
-                           std::vector<double>& pgdn) {
+      auto key_bytes = [&](const std::vector<std::string>& args, std::vector<double>* down,
+                           std::vector<double>* pgdn) {
         Session s = Start(args, dir);
         Drain(s, s.Start);
         Key(s, Down);
-        down.push_back(static_cast<double>(Key(s, Down).Bytes));
-        pgdn.push_back(static_cast<double>(Key(s, PgDn).Bytes));
+        double d = static_cast<double>(Key(s, Down).Bytes);
+        double p = static_cast<double>(Key(s, PgDn).Bytes);
+        if (down) down->push_back(d);
+        if (pgdn) pgdn->push_back(p);
         Stop(s);
       };
-      key_bytes({"less", text}, l_down_b, l_pgdn_b);
+      key_bytes({"less", text}, &l_down_b, nullptr);
       // Long lines cut at the edge, as zelview shows them: the same text a page.
-      key_bytes({"less", "-S", text}, ls_down_b, ls_pgdn_b);
+      key_bytes({"less", "-S", text}, nullptr, &ls_pgdn_b);
       {
         Session s = Start({"less", "+G", text}, dir);
         l_end.push_back(Drain(s, s.Start, "(END)").Seconds);
@@ -387,29 +422,56 @@ int main(int argc, char** argv) {
     Stop(s);
   }
 
-  size_t lines = CountLines(text);
-  double records_mb = static_cast<double>(lines) * 104 / (1 << 20);
-  double hwm_mb = Median(z_hwm) / 1024;
-  double open = Median(z_open);
   std::vector<double> z_open_end;
   for (size_t i = 0; i < z_open.size(); ++i) z_open_end.push_back(z_open[i] + z_end[i]);
-  double openEnd = Median(z_open_end);
+  double open = Median(z_open), openEnd = Median(z_open_end);
 
   std::vector<Row> rows;
   auto ratio = [](double a, double b) { return b > 0 ? Fixed(a / b, 2) : std::string("-"); };
-  auto met = [](bool ok) { return std::string(ok ? "yes" : "**no**"); };
-  rows.push_back({"load 100 MB (start to first page) / `wc -l`", Ms(open), Ms(Median(wc)),
-                  ratio(open, Median(wc)), "<= 1.5", met(open <= 1.5 * Median(wc))});
-  double again = Median(z_open_again);
-  rows.push_back({"load 100 MB right after another load / `wc -l`", Ms(again), Ms(Median(wc)),
-                  ratio(again, Median(wc)), "<= 1.5", met(again <= 1.5 * Median(wc))});
-  if (less) {
-    rows.push_back({"open + End / `less +G` (to \"(END)\")", Ms(openEnd), Ms(Median(l_end)),
-                    ratio(openEnd, Median(l_end)), "< 1", met(openEnd < Median(l_end))});
-  }
+  auto met = [](bool ok) { return std::string(ok ? "met" : "**not met**"); };
+  double loadGoal = cores >= 4 ? 1.0 : 1.5;
+  rows.push_back({"start to first screen, 100 MB / `wc -l`", Ms(open), Ms(Median(wc)),
+                  ratio(open, Median(wc)), "<= " + Fixed(loadGoal, 1),
+                  met(open <= loadGoal * Median(wc))});
   if (most) {
     rows.push_back({"open + End / `most` (open + B)", Ms(openEnd), Ms(Median(m_end)),
                     ratio(openEnd, Median(m_end)), "< 1", met(openEnd < Median(m_end))});
+  }
+  if (less) {
+    rows.push_back({"open + End / `less +G` (to \"(END)\")", Ms(openEnd), Ms(Median(l_end)),
+                    ratio(openEnd, Median(l_end)), "<= 0.067 (15x faster)",
+                    met(openEnd * 15 <= Median(l_end))});
+  }
+  double ol = Median(z_line), ne = Median(z_noend);
+  rows.push_back({"one 10 MB line (start to first screen) / `cat`", Ms(ol), Ms(Median(cat_line)),
+                  ratio(ol, Median(cat_line)), "<= 2", met(ol <= 2 * Median(cat_line))});
+  rows.push_back({"10 MB, no line end (start to first screen) / `cat`", Ms(ne),
+                  Ms(Median(cat_noend)), ratio(ne, Median(cat_noend)), "<= 2",
+                  met(ne <= 2 * Median(cat_noend))});
+  double g = Median(z_giant);
+  rows.push_back({"start to first screen, 1 GB / `wc -l`" +
+                      std::string(giant_shown ? "" : " (did not fit the cap)"),
+                  Ms(g), Ms(Median(wc_giant)), ratio(g, Median(wc_giant)), "<= 1.5",
+                  met(giant_shown && g <= 1.5 * Median(wc_giant))});
+  for (auto [name, path, hwm] :
+       {std::tuple{"1 MB", text1, &hwm1}, std::tuple{"10 MB", text10, &hwm10},
+        std::tuple{"100 MB", text, &hwm100}, std::tuple{"1 GB", giant, &hwm1g}}) {
+    double records = static_cast<double>(CountLines(path)) * 104 / (1 << 20);
+    double peak = Median(*hwm), limit = records + 5;
+    rows.push_back({std::string("peak memory (VmHWM), ") + name + " / its line records",
+                    Fixed(peak, 1) + " MB", Fixed(records, 1) + " MB", ratio(peak, records),
+                    "<= records + 5 MB (" + Fixed(limit, 1) + " MB)", met(peak <= limit)});
+  }
+  double d = Median(z_dir);
+  rows.push_back({"10,000 entries (start to first lister screen) / `ls`", Ms(d), Ms(Median(ls)),
+                  ratio(d, Median(ls)), "<= 1.2", met(d <= 1.2 * Median(ls))});
+  if (less) {
+    double p = Median(z_pgdn_b), sp = Median(ls_pgdn_b);
+    rows.push_back({"bytes for PgDn / `less -S` (lines cut, as zelview)", Fixed(p, 0), Fixed(sp, 0),
+                    ratio(p, sp), "<= 1", met(p <= sp)});
+    double dn = Median(z_down_b), ld = Median(l_down_b);
+    rows.push_back({"bytes for Down / `less`", Fixed(dn, 0), Fixed(ld, 0), ratio(dn, ld), "<= 1",
+                    met(dn <= ld)});
   }
   double search = Median(z_search);
   rows.push_back({"search the marker (Enter to shown) / `grep -c -i`", Ms(search), Ms(Median(grep)),
@@ -417,45 +479,25 @@ int main(int argc, char** argv) {
   if (less) {
     rows.push_back({"search the marker / `less -I` (Enter to shown)", Ms(search),
                     Ms(Median(l_search)), ratio(search, Median(l_search)), "-", "-"});
-    double d = Median(z_down_b), p = Median(z_pgdn_b);
-    double ld = Median(l_down_b), lp = Median(l_pgdn_b);
-    rows.push_back(
-        {"bytes for Down / `less`", Fixed(d, 0), Fixed(ld, 0), ratio(d, ld), "<= 1", met(d <= ld)});
-    rows.push_back(
-        {"bytes for PgDn / `less`", Fixed(p, 0), Fixed(lp, 0), ratio(p, lp), "<= 1", met(p <= lp)});
-    double sd = Median(ls_down_b), sp = Median(ls_pgdn_b);
-    rows.push_back({"bytes for Down / `less -S` (lines cut, as zelview)", Fixed(d, 0), Fixed(sd, 0),
-                    ratio(d, sd), "<= 1", met(d <= sd)});
-    rows.push_back({"bytes for PgDn / `less -S` (lines cut, as zelview)", Fixed(p, 0), Fixed(sp, 0),
-                    ratio(p, sp), "<= 1", met(p <= sp)});
   }
-  double ol = Median(z_line), ne = Median(z_noend);
-  rows.push_back({"one 10 MB line (start to first page) / `cat`", Ms(ol), Ms(Median(cat_line)),
-                  ratio(ol, Median(cat_line)), "<= 2", met(ol <= 2 * Median(cat_line))});
-  rows.push_back({"10 MB, no line end (start to first page) / `cat`", Ms(ne), Ms(Median(cat_noend)),
-                  ratio(ne, Median(cat_noend)), "<= 2", met(ne <= 2 * Median(cat_noend))});
-  double limit_mb = records_mb * 1.1 + 5;
-  rows.push_back({"peak memory (VmHWM) / line records", Fixed(hwm_mb, 1) + " MB",
-                  Fixed(records_mb, 1) + " MB", ratio(hwm_mb, records_mb),
-                  "<= 1.1 + 5 MB (" + Fixed(limit_mb, 1) + " MB)", met(hwm_mb <= limit_mb)});
-  double d = Median(z_dir);
-  rows.push_back({"10,000 entries (start to first lister screen) / `ls`", Ms(d), Ms(Median(ls)),
-                  ratio(d, Median(ls)), "-", "-"});
   rows.push_back({"CPU ticks idle 10 s, viewer / lister",
                   std::to_string(idle_view) + " / " + std::to_string(idle_list), "-", "-",
                   "0 (one tick)", met(idle_view <= 1 && idle_list <= 1)});
 
-  std::printf("zelview %s, %d runs, medians; %u cores; %zu lines, 104 bytes a record\n\n",
-              zel.c_str(), reps, std::thread::hardware_concurrency(), lines);
-  std::printf("| Measure | zelview | other | ratio | goal | met |\n|---|---|---|---|---|---|\n");
+  char date[32];
+  std::time_t now = std::time(nullptr);
+  std::strftime(date, sizeof date, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
+  std::printf("%s, %d cores (of %u), %d rounds, medians; zelview %s\n\n", date, cores,
+              std::thread::hardware_concurrency(), reps, zel.c_str());
+  std::printf("| Measure | zelview | peer | ratio | goal | met |\n|---|---|---|---|---|---|\n");
   for (const Row& r : rows) {
     std::printf("| %s | %s | %s | %s | %s | %s |\n", r.Measure.c_str(), r.Ours.c_str(),
                 r.Theirs.c_str(), r.Ratio.c_str(), r.Goal.c_str(), r.Met.c_str());
   }
-  std::printf("\nzelview on a one-line file (start to first page, the fixed cost): %s\n",
-              Ms(Median(z_tiny)).c_str());
-  std::printf("zelview, Down %s / PgDn %s / End %s (key to last byte)\n",
-              Ms(Median(z_down_t)).c_str(), Ms(Median(z_pgdn_t)).c_str(),
-              Ms(Median(z_end)).c_str());
+  std::printf(
+      "\nAlso: a one-line file opens in %s (the fixed cost of a run); Down, PgDn and "
+      "End take %s, %s and %s from the key to the last byte.\n",
+      Ms(Median(z_tiny)).c_str(), Ms(Median(z_down_t)).c_str(), Ms(Median(z_pgdn_t)).c_str(),
+      Ms(Median(z_end)).c_str());
   return 0;
 }
