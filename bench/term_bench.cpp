@@ -16,6 +16,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -271,7 +272,21 @@ double PeakMb(const std::string& zel, const std::string& path, const std::string
 
 }  // namespace
 
+// The floor under any loader: a process that only writes as much fresh memory as the
+// records take, one byte a page, in large pages as zelview's heap has them.
+int TouchFreshMemory(size_t bytes) {
+  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return 1;
+  madvise(p, bytes, MADV_HUGEPAGE);
+  auto* bytesAt = static_cast<volatile char*>(p);
+  for (size_t i = 0; i < bytes; i += 4096) bytesAt[i] = 1;
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--touch") {
+    return TouchFreshMemory(std::strtoull(argv[2], nullptr, 10));
+  }
   if (argc < 2) {
     std::fprintf(stderr, "usage: term_bench ZELVIEW [DIR] [REPS]\n");
     return 2;
@@ -306,7 +321,9 @@ int main(int argc, char** argv) {
   std::vector<double> z_down_b, z_pgdn_b, z_tiny, z_giant;
   std::vector<double> wc, wc_giant, grep, cat_line, cat_noend, ls, l_end, l_search, l_down_b, m_end,
       ls_pgdn_b;
-  std::vector<double> hwm1, hwm10, hwm100, hwm1g;
+  std::vector<double> hwm1, hwm10, hwm100, hwm1g, touch, again;
+  std::string self = std::filesystem::canonical("/proc/self/exe").string();
+  std::string recordBytes = std::to_string(CountLines(text) * 104);
   bool giant_shown = true;
   // Every measure of a round runs beside its peer's, so that a busy moment of the machine
   // falls on both.
@@ -328,6 +345,15 @@ int main(int argc, char** argv) {
       Stop(s);
     }
     wc.push_back(TimeCommand({"wc", "-l", text}));
+    {
+      // The floor: a process that only writes as much fresh memory as the records take;
+      // then the same open again, right after it, when the memory it gave back is
+      // cheaper to take again than fresh memory after a pause.
+      touch.push_back(TimeCommand({self, "--touch", recordBytes}));
+      Session s = Start({zel, text}, dir);
+      again.push_back(Drain(s, s.Start).Seconds);
+      Stop(s);
+    }
     {
       Session s = Start({zel, giant}, dir);
       Output open = Drain(s, s.Start);
@@ -433,6 +459,10 @@ int main(int argc, char** argv) {
   rows.push_back({"start to first screen, 100 MB / `wc -l`", Ms(open), Ms(Median(wc)),
                   ratio(open, Median(wc)), "<= " + Fixed(loadGoal, 1),
                   met(open <= loadGoal * Median(wc))});
+  rows.push_back({"the same, right after a process that wrote as much memory / `wc -l`",
+                  Ms(Median(again)), Ms(Median(wc)), ratio(Median(again), Median(wc)), "-", "-"});
+  rows.push_back({"only writing as much fresh memory as the records take / `wc -l`",
+                  Ms(Median(touch)), Ms(Median(wc)), ratio(Median(touch), Median(wc)), "-", "-"});
   if (most) {
     rows.push_back({"open + End / `most` (open + B)", Ms(openEnd), Ms(Median(m_end)),
                     ratio(openEnd, Median(m_end)), "< 1", met(openEnd < Median(m_end))});
