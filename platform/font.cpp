@@ -9,9 +9,6 @@
 // holds UTF-8 text for each glyph ended by FFh, FEh starting the sequences.
 #include "platform/font.h"
 
-#include <zlib.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -124,29 +121,6 @@ bool ParseFont(const std::string& b, Font& font, int& missing, std::string& erro
   }
   font = loaded;
   return true;
-}
-
-bool LoadFont(const std::string& path, Font& font, int& missing, std::string& error) {
-  // gzread reads a file that is not compressed as it is.
-  gzFile file = gzopen(path.c_str(), "rb");
-  if (!file) {
-    error = errno ? std::strerror(errno) : "it cannot be opened";
-    return false;
-  }
-  std::string bytes;
-  char chunk[16384];
-  int got;
-  // A console font is a few kilobytes; a file far larger is not one.
-  while ((got = gzread(file, chunk, sizeof chunk)) > 0 && bytes.size() < (4u << 20)) {
-    bytes.append(chunk, static_cast<size_t>(got));
-  }
-  bool failed = got < 0;
-  gzclose(file);
-  if (failed) {
-    error = "it cannot be read";
-    return false;
-  }
-  return ParseFont(bytes, font, missing, error);
 }
 
 std::string FontPathFrom(const char* setting) {

@@ -30,6 +30,15 @@ constexpr size_t GiveBackBytes = size_t{4} << 20;
 constexpr size_t AheadStep = size_t{2} << 20;   // one large page
 constexpr size_t AheadFirst = size_t{4} << 20;  // small loads never start a helper
 constexpr size_t AheadMost = size_t{6} << 20;   // enough to stay ahead; little to spare
+// A web page runs the program on its one thread and its memory has no pages to
+// populate: there the arena is used as it comes, as when the kernel cannot populate.
+#ifdef __EMSCRIPTEN__
+constexpr bool PrepareWithHelper = false;
+constexpr int PopulateAdvice = 0;
+#else
+constexpr bool PrepareWithHelper = true;
+constexpr int PopulateAdvice = MADV_POPULATE_WRITE;
+#endif
 
 struct Preparer {
   std::mutex Lock;
@@ -57,7 +66,7 @@ void PrepareLoop() {
     ++prep.InFlight;
     unsigned char* base = Heap.Base;
     hold.unlock();
-    int failed = madvise(base + from, to - from, MADV_POPULATE_WRITE);
+    int failed = madvise(base + from, to - from, PopulateAdvice);
     hold.lock();
     --prep.InFlight;
     if (failed) {
@@ -118,7 +127,7 @@ void PrepareAhead() {
   if (want > Heap.Cap) want = Heap.Cap;
   Preparer& prep = Prep();
   std::lock_guard<std::mutex> hold(prep.Lock);
-  if (prep.Broken) {
+  if (prep.Broken || !PrepareWithHelper) {
     MoveSoft(Heap.Cap);
     return;
   }

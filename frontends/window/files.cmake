@@ -7,6 +7,7 @@ find_package(ZLIB REQUIRED)
 add_library(zelpixels STATIC
   ${CMAKE_SOURCE_DIR}/platform/raster.cpp
   ${CMAKE_SOURCE_DIR}/platform/font.cpp
+  ${CMAKE_SOURCE_DIR}/platform/fontfile.cpp
   ${CMAKE_SOURCE_DIR}/platform/png.cpp
 )
 target_link_libraries(zelpixels PUBLIC zelplatform ZLIB::ZLIB)
