@@ -1,0 +1,389 @@
+// The web front end (build-web/): the program compiled to WebAssembly, drawing the
+// adapter's picture into a canvas of the page.
+//
+// The program stays one thread of plain procedures: its key waits and pauses end in
+// WebWait, which Asyncify turns into a return to the browser until a page event or the
+// deadline wakes it. The page's script (page.js) only queues events and draws what it
+// is given; the keys are mapped here, by the window's key map, and repeat at the rate
+// the program set through the BIOS, as in the window.
+//
+// Every presented frame is drawn dot for dot by ComposePicture into a 720x400 canvas
+// (the dots the tests read back); the page enlarges that by whole multiples with hard
+// edges and lets the browser smooth only the last step to the shown size.
+//
+// Files: the sample pack is embedded at /pack, where every run starts; files dropped on
+// the page (or picked) are written under /dropped and the run starts again there.
+// Nothing leaves the page. The font is the console font, embedded at build time.
+#include <SDL_keycode.h>
+#include <emscripten.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "frontends/window/keymap.h"
+#include "platform/cp437.h"
+#include "platform/font.h"
+#include "platform/pc.h"
+#include "platform/raster.h"
+#include "shell/program.h"
+
+namespace {
+
+// What the page's script has queued, one event at a time (page.js numbers them so).
+enum EventKind { NoEvent = 0, KeyDown = 1, KeyUp = 2, Blur = 3, Dropped = 4, RunAgain = 5 };
+// Modifier bits as page.js sends them.
+constexpr int ShiftBit = 1, CtrlBit = 2, AltBit = 4;
+
+EM_JS(int, WebNextEvent, (char* text, int size, int* mods, int* repeat), {
+  var e = Module.zel.events.shift();
+  if (!e) return 0;
+  stringToUTF8(e.text || "", text, size);
+  HEAP32[mods >> 2] = e.mods || 0;
+  HEAP32[repeat >> 2] = e.repeat ? 1 : 0;
+  return e.kind;
+});
+
+// Returns to the browser until an event is queued or ms milliseconds pass (forever
+// when ms is negative).
+EM_ASYNC_JS(void, WebWait, (double ms), {
+  var z = Module.zel;
+  if (z.events.length) return;
+  await new Promise(function(resolve) {
+    var timer = ms >= 0 ? setTimeout(go, ms) : null;
+    function go() {
+      if (timer != = null) clearTimeout(timer);
+      z.wake = null;
+      resolve();
+    }
+    z.wake = go;
+  });
+});
+
+EM_JS(void, WebSetup, (const uint32_t* unicode, const uint8_t* cells), {
+  Module.zel.setup(
+      HEAPU32.subarray(unicode >> 2, (unicode >> 2) + 256), function() { return HEAPU8; }, cells,
+      FS);
+});
+EM_JS(void, WebShow, (const uint8_t* rgba, int x, int y, int w, int h),
+      { Module.zel.show(HEAPU8, rgba, x, y, w, h); });
+EM_JS(void, WebBeep, (int ms), { Module.zel.beep(ms); });
+EM_JS(void, WebText, (const char* utf8), { Module.zel.text(UTF8ToString(utf8)); });
+EM_JS(void, WebEnded, (int status), { Module.zel.ended(status); });
+
+bool Open = false;
+Font Glyphs;
+uint8_t ShownVideo[VideoBytes];
+Frame ShownState;
+Picture Dots;
+Picture DrawnDots;  // what the canvas shows
+bool CanvasFresh = true;
+int64_t DrawnFrame = 0;
+bool Blinks = false;
+uint32_t Rgba[PictureHeight][PictureWidth];  // the canvas's bytes, red first
+uint32_t Colours[16];
+uint32_t Unicode[256];
+
+std::deque<KeyEvent> Queue;
+std::string Restart;  // a folder of dropped files the next run starts in
+
+// The key held down and its repeat: the browser's own repeat is dropped.
+std::string HeldName;
+bool HeldKnown = false;
+KeyEvent HeldKey;
+Instant NextRepeat = 0;
+
+constexpr Instant BeepMicros = 150000;
+
+// The page's key names for the keys the window's key map takes by SDL key code.
+int32_t SdlKey(std::string_view name) {
+  static const struct {
+    const char* Name;
+    int32_t Sym;
+  } named[] = {
+      {"Escape", SDLK_ESCAPE},
+      {"Enter", SDLK_RETURN},
+      {"Backspace", SDLK_BACKSPACE},
+      {"Tab", SDLK_TAB},
+      {"ArrowUp", SDLK_UP},
+      {"ArrowDown", SDLK_DOWN},
+      {"ArrowLeft", SDLK_LEFT},
+      {"ArrowRight", SDLK_RIGHT},
+      {"Home", SDLK_HOME},
+      {"End", SDLK_END},
+      {"PageUp", SDLK_PAGEUP},
+      {"PageDown", SDLK_PAGEDOWN},
+      {"Insert", SDLK_INSERT},
+      {"Delete", SDLK_DELETE},
+      {"Pause", SDLK_PAUSE},
+      {"Cancel", SDLK_PAUSE},  // Ctrl with Pause is Break to the browser
+      {"F1", SDLK_F1},
+      {"F2", SDLK_F2},
+      {"F3", SDLK_F3},
+      {"F4", SDLK_F4},
+      {"F5", SDLK_F5},
+      {"F6", SDLK_F6},
+      {"F7", SDLK_F7},
+      {"F8", SDLK_F8},
+      {"F9", SDLK_F9},
+      {"F10", SDLK_F10},
+      {"F11", SDLK_F11},
+      {"F12", SDLK_F12},
+  };
+  for (const auto& n : named) {
+    if (name == n.Name) return n.Sym;
+  }
+  // A key that types one ASCII character has that character (lower case) as its code.
+  if (name.size() == 1 && static_cast<unsigned char>(name[0]) < 128) {
+    char c = name[0];
+    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
+  }
+  return -1;
+}
+
+void Hold(const std::string& name, const KeyEvent& key) {
+  HeldName = name;
+  HeldKey = key;
+  HeldKnown = true;
+  NextRepeat = FrontNow() + static_cast<Instant>(Bios.TypematicDelayMs) * 1000;
+}
+
+void Press(const std::string& name, int mods) {
+  HeldKnown = false;
+  uint16_t mod =
+      static_cast<uint16_t>(((mods & ShiftBit) ? KMOD_SHIFT : 0) |
+                            ((mods & CtrlBit) ? KMOD_CTRL : 0) | ((mods & AltBit) ? KMOD_ALT : 0));
+  KeyEvent key;
+  int32_t sym = SdlKey(name);
+  if (sym >= 0 && WindowKey(sym, mod, key)) {
+    Queue.push_back(key);
+    if (!key.Break) Hold(name, key);
+    return;
+  }
+  if (mods & (CtrlBit | AltBit)) return;
+  // A key that types text: one character, as the layout gives it.
+  size_t at = 0;
+  char32_t u = NextUtf8(name, at);
+  if (at != name.size()) return;  // a named key with no BIOS key ("Shift", "Dead")
+  int byte = UnicodeToCp437(u);
+  if (byte <= 0) return;
+  key = KeyEvent{static_cast<uint8_t>(byte), 0, false};
+  Queue.push_back(key);
+  Hold(name, key);
+}
+
+// Takes every event the page queued; true when the run must give way to dropped files
+// or a new run.
+bool TakeEvents(bool& run_again) {
+  char text[4096];
+  int mods = 0, repeat = 0;
+  for (;;) {
+    int kind = WebNextEvent(text, sizeof text, &mods, &repeat);
+    switch (kind) {
+      case NoEvent:
+        return !Restart.empty() || run_again;
+      case KeyDown:
+        if (!repeat) Press(text, mods);
+        break;
+      case KeyUp:
+        if (HeldName == text) HeldKnown = false;
+        break;
+      case Blur:
+        HeldKnown = false;
+        break;
+      case Dropped:
+        Restart = text;
+        break;
+      case RunAgain:
+        run_again = true;
+        break;
+    }
+  }
+}
+
+// Repeats of the held key that fell due by now, at most a keyboard buffer's worth.
+void Repeat(Instant now) {
+  if (!HeldKnown || Bios.TypematicRate <= 0) return;
+  Instant period = 1000000 / Bios.TypematicRate;
+  int added = 0;
+  while (now >= NextRepeat && added < static_cast<int>(KeyBufferKeys)) {
+    Queue.push_back(HeldKey);
+    NextRepeat += period;
+    ++added;
+  }
+  if (now >= NextRepeat) NextRepeat = now + period;
+}
+
+// Sends the dots that changed since the last picture (all of them the first time).
+void Show() {
+  int x0 = 0, y0 = 0, x1 = PictureWidth - 1, y1 = PictureHeight - 1;
+  if (!CanvasFresh) {
+    x0 = PictureWidth;
+    y0 = PictureHeight;
+    x1 = y1 = -1;
+    for (int y = 0; y < PictureHeight; ++y) {
+      const uint8_t* now = Dots.Dots[y];
+      const uint8_t* was = DrawnDots.Dots[y];
+      if (std::memcmp(now, was, PictureWidth) == 0) continue;
+      y0 = std::min(y0, y);
+      y1 = y;
+      int left = 0, right = PictureWidth - 1;
+      while (now[left] == was[left]) ++left;
+      while (now[right] == was[right]) --right;
+      x0 = std::min(x0, left);
+      x1 = std::max(x1, right);
+    }
+    if (y1 < 0) return;
+  }
+  for (int y = y0; y <= y1; ++y) {
+    for (int x = x0; x <= x1; ++x) Rgba[y][x] = Colours[Dots.Dots[y][x]];
+  }
+  std::memcpy(&DrawnDots, &Dots, sizeof Dots);
+  CanvasFresh = false;
+  WebShow(reinterpret_cast<const uint8_t*>(Rgba), x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+}
+
+void Draw(int64_t frame) {
+  ComposePicture(ShownVideo, ShownState, frame, Glyphs, Dots);
+  DrawnFrame = frame;
+  Show();
+}
+
+Instant NextPhaseChange() {
+  return FrameStart((DrawnFrame / BlinkStepFrames + 1) * BlinkStepFrames);
+}
+
+std::string Teletype;  // the line being written before the display is taken
+
+}  // namespace
+
+Instant FrontNow() {
+  return MonotonicMicros();
+}
+
+bool FrontOpen() {
+  if (Open) return true;
+  static bool loaded = false;
+  if (!loaded) {
+    std::string bytes;
+    if (std::FILE* file = std::fopen("/font.psf", "rb")) {
+      char chunk[4096];
+      size_t got;
+      while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
+      std::fclose(file);
+    }
+    int missing = 0;
+    std::string why;
+    if (!ParseFont(bytes, Glyphs, missing, why)) {
+      WebText(("zelview: the page's font cannot be used: " + why + "\n").c_str());
+      return false;
+    }
+    for (int c = 0; c < 16; ++c) {
+      Colours[c] = 0xFF000000u | static_cast<uint32_t>(VgaPalette[c][2]) << 16 |
+                   static_cast<uint32_t>(VgaPalette[c][1]) << 8 | VgaPalette[c][0];
+    }
+    for (int b = 0; b < 256; ++b) Unicode[b] = Cp437ToUnicode(static_cast<uint8_t>(b));
+    WebSetup(Unicode, reinterpret_cast<const uint8_t*>(&ShownState.Cells));
+    loaded = true;
+  }
+  CanvasFresh = true;
+  Open = true;
+  return true;
+}
+
+void FrontPresent(const Frame& frame) {
+  if (!Open) return;
+  std::memcpy(ShownVideo, VideoMemory, VideoBytes);
+  ShownState = frame;
+  Blinks = PictureBlinks(ShownVideo, ShownState);
+  Draw(FrameAt(FrontNow()));
+}
+
+bool FrontReadKey(KeyEvent& key, Instant deadline) {
+  for (;;) {
+    bool run_again = false;
+    // Files dropped during a run end it; the next one starts among them.
+    if (TakeEvents(run_again) && !Restart.empty()) EndProgram(KeysRanOut);
+    Instant now = FrontNow();
+    Repeat(now);
+    if (Open && Blinks && now >= NextPhaseChange()) Draw(FrameAt(now));
+    if (!Queue.empty()) {
+      key = Queue.front();
+      Queue.pop_front();
+      return true;
+    }
+    if (now >= deadline) return false;
+    Instant wake = deadline;
+    if (HeldKnown) wake = std::min(wake, NextRepeat);
+    if (Open && Blinks) wake = std::min(wake, NextPhaseChange());
+    WebWait(wake == Forever ? -1.0 : static_cast<double>(wake - now) / 1000.0);
+  }
+}
+
+void FrontTeletype(uint8_t ch, uint8_t) {
+  if (ch == 7 || ch == 13) return;
+  if (ch == 8) {
+    if (!Teletype.empty()) Teletype.pop_back();
+    return;
+  }
+  if (ch == 10) {
+    WebText((Teletype + "\n").c_str());
+    Teletype.clear();
+    return;
+  }
+  AppendCp437Utf8(Teletype, ch);
+}
+
+void FrontBeep() {
+  static Instant last = -BeepMicros;
+  Instant now = FrontNow();
+  if (now - last < BeepMicros) return;
+  last = now;
+  WebBeep(static_cast<int>(BeepMicros / 1000));
+}
+
+void FrontClose(const Frame*) {
+  if (!Teletype.empty()) WebText(Teletype.c_str());
+  Teletype.clear();
+  Open = false;
+  HeldKnown = false;
+  Queue.clear();
+}
+
+void FrontStdout(std::string_view text) {
+  WebText(std::string(text).c_str());
+}
+
+// Runs the program on the sample pack, and again each time the page asks: after the
+// exit screen, or among files dropped on the page. A single dropped file that the
+// lister's mask would not show is opened in the viewer, as "zelview FILE" would.
+int main() {
+  // A page's memory is the browser's: a cap far below the terminal's.
+  setenv("ZELVIEW_MEMORY", "64M", 0);
+  if (chdir("/pack") != 0) std::perror("/pack");
+  std::vector<std::string> words;
+  for (;;) {
+    int status = RunProgram(words);
+    words.clear();
+    bool run_again = false;
+    if (Restart.empty()) {
+      WebEnded(status);
+      while (!TakeEvents(run_again)) WebWait(-1);
+    }
+    if (!Restart.empty()) {
+      std::string dir = Restart;
+      Restart.clear();
+      // The folder holds the dropped files; a lone file is named after the folder.
+      size_t slash = dir.find('\n');
+      if (slash != std::string::npos) {
+        words.push_back(dir.substr(slash + 1));
+        dir.resize(slash);
+      }
+      if (chdir(dir.c_str()) != 0) std::perror(dir.c_str());
+    }
+  }
+}
