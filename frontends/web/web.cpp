@@ -39,6 +39,8 @@ enum EventKind { NoEvent = 0, KeyDown = 1, KeyUp = 2, Blur = 3, Dropped = 4, Run
 // Modifier bits as page.js sends them.
 constexpr int ShiftBit = 1, CtrlBit = 2, AltBit = 4;
 
+// The page's side of these is JavaScript, which the formatter would mangle.
+// clang-format off
 EM_JS(int, WebNextEvent, (char* text, int size, int* mods, int* repeat), {
   var e = Module.zel.events.shift();
   if (!e) return 0;
@@ -56,7 +58,7 @@ EM_ASYNC_JS(void, WebWait, (double ms), {
   await new Promise(function(resolve) {
     var timer = ms >= 0 ? setTimeout(go, ms) : null;
     function go() {
-      if (timer != = null) clearTimeout(timer);
+      if (timer !== null) clearTimeout(timer);
       z.wake = null;
       resolve();
     }
@@ -65,15 +67,16 @@ EM_ASYNC_JS(void, WebWait, (double ms), {
 });
 
 EM_JS(void, WebSetup, (const uint32_t* unicode, const uint8_t* cells), {
-  Module.zel.setup(
-      HEAPU32.subarray(unicode >> 2, (unicode >> 2) + 256), function() { return HEAPU8; }, cells,
-      FS);
+  Module.zel.setup(HEAPU32.subarray(unicode >> 2, (unicode >> 2) + 256),
+                   function() { return HEAPU8; }, cells, FS);
 });
-EM_JS(void, WebShow, (const uint8_t* rgba, int x, int y, int w, int h),
-      { Module.zel.show(HEAPU8, rgba, x, y, w, h); });
+EM_JS(void, WebShow, (const uint8_t* rgba, int x, int y, int w, int h), {
+  Module.zel.show(HEAPU8, rgba, x, y, w, h);
+});
 EM_JS(void, WebBeep, (int ms), { Module.zel.beep(ms); });
 EM_JS(void, WebText, (const char* utf8), { Module.zel.text(UTF8ToString(utf8)); });
 EM_JS(void, WebEnded, (int status), { Module.zel.ended(status); });
+// clang-format on
 
 bool Open = false;
 Font Glyphs;
