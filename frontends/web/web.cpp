@@ -50,16 +50,29 @@ EM_JS(int, WebNextEvent, (char* text, int size, int* mods, int* repeat), {
   return e.kind;
 });
 
-// Returns to the browser until an event is queued or ms milliseconds pass (forever
-// when ms is negative).
+// Returns to the browser until an event is queued or about ms milliseconds pass
+// (forever when ms is negative). A browser's timer may fire some milliseconds late, so
+// it is set short of the deadline and the last few milliseconds are passed in turns of
+// the page's task queue, which wait for nothing; the caller waits again until the
+// deadline, so frames keep their pace.
 EM_ASYNC_JS(void, WebWait, (double ms), {
   var z = Module.zel;
   if (z.events.length) return;
   await new Promise(function(resolve) {
-    var timer = ms >= 0 ? setTimeout(go, ms) : null;
+    var timer = null, done = false;
+    if (ms > 3) {
+      timer = setTimeout(go, ms - 2);
+    } else if (ms >= 0) {
+      z.turn = z.turn || new MessageChannel();
+      z.turn.port1.onmessage = go;
+      z.turn.port2.postMessage(0);
+    }
+    // A message or a wake-up meant for an earlier wait must not end this one.
     function go() {
+      if (done) return;
+      done = true;
       if (timer !== null) clearTimeout(timer);
-      z.wake = null;
+      if (z.wake === go) z.wake = null;
       resolve();
     }
     z.wake = go;

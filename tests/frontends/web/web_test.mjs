@@ -9,11 +9,10 @@
 //   node web_test.mjs BUILD_WEB PICTURES PACKDIR
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
-import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 
-import puppeteer from "puppeteer-core";
+import { launch, serve } from "./browser.mjs";
 
 const [root, picturesTool, pack] = process.argv.slice(2).map((p) => path.resolve(p));
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "zelweb-"));
@@ -34,35 +33,14 @@ execFileSync(picturesTool, [pack, expected], { stdio: "ignore" });
 const expectedUrl = (name) =>
   "data:image/png;base64," + fs.readFileSync(path.join(expected, name)).toString("base64");
 
-// The page's folder and nothing else, on the loopback address only.
-const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
-const server = http.createServer((req, res) => {
-  const name = new URL(req.url, "http://x").pathname.replace(/^\/$/, "/index.html");
-  const file = path.join(root, path.normalize(name));
-  if (!file.startsWith(root + path.sep) || !fs.existsSync(file)) {
-    res.writeHead(404);
-    res.end();
-    return;
-  }
-  res.writeHead(200, { "content-type": types[path.extname(file)] || "application/octet-stream" });
-  res.end(fs.readFileSync(file));
-});
-await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
-
-const chromium = ["chromium", "chromium-browser"]
-  .map((name) =>
-    (process.env.PATH || "").split(":").map((dir) => path.join(dir, name)).find(fs.existsSync))
-  .find(Boolean);
-if (!chromium) {
-  console.log("FAIL: no chromium on PATH");
+const server = await serve(root);
+let browser;
+try {
+  browser = await launch(path.join(work, "profile"));
+} catch (e) {
+  console.log(`FAIL: ${e.message}`);
   process.exit(1);
 }
-const args = ["--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-  "--disable-component-update", "--disable-sync"];
-if (process.getuid?.() === 0) args.push("--no-sandbox");
-const browser = await puppeteer.launch({
-  executablePath: chromium, headless: true, userDataDir: path.join(work, "profile"), args,
-});
 
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 async function until(what, test, ms = 10000) {

@@ -1,0 +1,163 @@
+// The page's start, size, glide and idle cost, beside the terminal front end's start on
+// the same pack. Run by bench/web.sh, never as a test.
+//
+//   node web_bench.mjs BUILD_WEB ZELVIEW PACKDIR [REPS]
+//
+// - start: from navigation to the first picture that shows the lister (the page's own
+//   clock, performance.now(), which starts at navigation), with the browser's cache off,
+//   in a fresh page each time; beside it zelview in an 80x25 pseudo-terminal, from the
+//   fork to the last byte of its first screen (python3's pty; the 300 ms of quiet that
+//   tells the screen is complete are not counted). Medians of REPS (5).
+// - bytes: every response's encoded length as the DevTools protocol reports it.
+// - glide: ten Downs at once on the information page, 160 frames, against the 70 the
+//   adapter shows; the time of each picture drawn comes from the page's watch hook.
+// - idle: processor ticks (utime + stime) of the browser's renderer processes over 10 s
+//   on the lister, waiting for a key.
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+
+import { launch, serve } from "../tests/frontends/web/browser.mjs";
+
+const [root, zelview, pack] = process.argv.slice(2, 5).map((p) => path.resolve(p));
+const reps = Number(process.argv[5] || 5);
+const work = fs.mkdtempSync(path.join(os.tmpdir(), "zelwebbench-"));
+const server = await serve(root);
+const url = `http://127.0.0.1:${server.address().port}/`;
+const browser = await launch(path.join(work, "profile"));
+const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
+const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+
+async function openPage() {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1500, height: 1200 });
+  await page.setCacheEnabled(false);
+  const cdp = await page.createCDPSession();
+  await cdp.send("Network.enable");
+  const bytes = { total: 0, files: {} };
+  const names = {};
+  cdp.on("Network.responseReceived", (e) => { names[e.requestId] = e.response.url; });
+  cdp.on("Network.loadingFinished", (e) => {
+    bytes.total += e.encodedDataLength;
+    bytes.files[path.basename(new URL(names[e.requestId] || url).pathname) || "index.html"] =
+      e.encodedDataLength;
+  });
+  await page.goto(url);
+  const ms = await page.waitForFunction(() => window.zelview &&
+    window.zelview.text().includes("ZELINFO.ZEL") && performance.now(), { polling: 2 });
+  return { page, ms: await ms.jsonValue(), bytes };
+}
+
+const starts = [];
+let bytes = null;
+for (let i = 0; i < reps; i++) {
+  const { page, ms, bytes: b } = await openPage();
+  starts.push(ms);
+  bytes = b;
+  await page.close();
+}
+
+// The terminal's start, the same pack.
+const termStarts = JSON.parse(execFileSync("python3", ["-c", `
+import json, os, pty, select, sys, time
+out = []
+for _ in range(${reps}):
+    t0 = time.monotonic()
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.chdir(${JSON.stringify(pack)})
+        os.environ["TERM"] = "xterm-256color"
+        os.environ.pop("COLORTERM", None)
+        os.execv(${JSON.stringify(zelview)}, ["zelview"])
+    import fcntl, struct, termios
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    seen, last = b"", t0
+    while True:
+        r, _, _ = select.select([fd], [], [], 0.3)
+        if not r:
+            if b"ZELINFO" in seen: break
+            continue
+        data = os.read(fd, 65536)
+        seen += data
+        last = time.monotonic()
+    out.append((last - t0) * 1000)
+    os.write(fd, b"\\x1b")
+    time.sleep(0.2)
+    os.kill(pid, 9)
+    os.waitpid(pid, 0)
+    os.close(fd)
+print(json.dumps(out))
+`]).toString());
+
+// The glide and the idle renderer, in one more page.
+const { page } = await openPage();
+await page.keyboard.press("Enter");
+await sleep(1000);
+await page.evaluate(() => {
+  window.times = [];
+  window.zelview.watch(() => window.times.push(performance.now()));
+});
+for (let i = 0; i < 10; i++) await page.keyboard.press("ArrowDown");
+await sleep(4000);
+const times = await page.evaluate(() => window.times);
+const gaps = times.slice(1).map((t, i) => t - times[i]);
+const fps = (times.length - 1) / ((times[times.length - 1] - times[0]) / 1000);
+
+await page.keyboard.press("Escape");
+await sleep(1000);
+function renderers() {
+  const all = fs.readdirSync("/proc").filter((d) => /^\d+$/.test(d));
+  return all.filter((pid) => {
+    try {
+      const cmd = fs.readFileSync(`/proc/${pid}/cmdline`, "utf8");
+      return cmd.includes("--type=renderer") && cmd.includes(work);
+    } catch {
+      return false;
+    }
+  });
+}
+const ticks = (pids) => pids.reduce((sum, pid) => {
+  try {
+    const f = fs.readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].split(" ");
+    return sum + Number(f[11]) + Number(f[12]);
+  } catch {
+    return sum;
+  }
+}, 0);
+let pids = renderers();
+if (!pids.length) {
+  // Renderers need not carry the profile in their command line: take the browser's.
+  const tree = (pid) => {
+    const kids = fs.readdirSync("/proc").filter((d) => /^\d+$/.test(d)).filter((d) => {
+      try {
+        return fs.readFileSync(`/proc/${d}/stat`, "utf8").split(") ")[1].split(" ")[1] === String(pid);
+      } catch {
+        return false;
+      }
+    });
+    return kids.concat(...kids.map(tree));
+  };
+  pids = tree(browser.process().pid).filter((pid) => {
+    try {
+      return fs.readFileSync(`/proc/${pid}/cmdline`, "utf8").includes("--type=renderer");
+    } catch {
+      return false;
+    }
+  });
+}
+const before = ticks(pids);
+await sleep(10000);
+const idle = ticks(pids) - before;
+
+await browser.close();
+server.close();
+fs.rmSync(work, { recursive: true, force: true });
+
+const web = median(starts), term = median(termStarts);
+console.log(`| Measure | page | terminal | ratio |`);
+console.log(`|---|---|---|---|`);
+console.log(`| navigation to the lister's first picture (median of ${reps}) | ${web.toFixed(1)} ms | ${term.toFixed(1)} ms | ${(web / term).toFixed(2)} |`);
+console.log(`| bytes transferred | ${bytes.total} (${Object.entries(bytes.files).map(([n, b]) => `${n} ${b}`).join(", ")}) | - | - |`);
+console.log(`| glide, ten Downs | ${fps.toFixed(1)} frames/s over ${times.length - 1} frames, median gap ${median(gaps).toFixed(2)} ms, longest ${Math.max(...gaps).toFixed(2)} ms | - | 70 expected |`);
+console.log(`| renderer idle on the lister, 10 s | ${idle} ticks of ${execFileSync("getconf", ["CLK_TCK"]).toString().trim()}/s in ${pids.length} renderer process(es) | - | - |`);

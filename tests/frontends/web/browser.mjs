@@ -1,0 +1,39 @@
+// The page's folder served from 127.0.0.1 only, and Debian's chromium started headless
+// with a fresh profile and no network of its own: shared by the test and the benchmark.
+import fs from "node:fs";
+import http from "node:http";
+import path from "node:path";
+
+import puppeteer from "puppeteer-core";
+
+const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
+
+// Serves the files under root and nothing else; resolves to the server, listening.
+export async function serve(root) {
+  const server = http.createServer((req, res) => {
+    const name = new URL(req.url, "http://x").pathname.replace(/^\/$/, "/index.html");
+    const file = path.join(root, path.normalize(name));
+    if (!file.startsWith(root + path.sep) || !fs.existsSync(file)) {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
+    res.writeHead(200, { "content-type": types[path.extname(file)] || "application/octet-stream" });
+    res.end(fs.readFileSync(file));
+  });
+  await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
+  return server;
+}
+
+// Chromium as found on PATH (never a browser of the tool's own), its profile in profile.
+export async function launch(profile) {
+  const chromium = ["chromium", "chromium-browser"]
+    .map((name) =>
+      (process.env.PATH || "").split(":").map((dir) => path.join(dir, name)).find(fs.existsSync))
+    .find(Boolean);
+  if (!chromium) throw new Error("no chromium on PATH");
+  const args = ["--disable-gpu", "--disable-quic", "--no-first-run",
+    "--disable-background-networking", "--disable-component-update", "--disable-sync"];
+  if (process.getuid?.() === 0) args.push("--no-sandbox");
+  return puppeteer.launch({ executablePath: chromium, headless: true, userDataDir: profile, args });
+}
