@@ -20,6 +20,7 @@ add_custom_command(
 add_executable(zelview-web
   ${CMAKE_SOURCE_DIR}/frontends/web/web.cpp
   ${CMAKE_SOURCE_DIR}/frontends/window/keymap.cpp
+  ${CMAKE_SOURCE_DIR}/frontends/window/scaling.cpp
   ${CMAKE_SOURCE_DIR}/platform/raster.cpp
   ${CMAKE_SOURCE_DIR}/platform/font.cpp
   ${ZEL_WEB_FONT_PSF}

@@ -111,10 +111,10 @@ var Module = (function () {
   window.addEventListener("keydown", function (e) {
     if (e.isComposing || browsers(e) || e.target === again) return;
     e.preventDefault();
-    zel.push({ kind: 1, text: e.key, mods: mods(e), repeat: e.repeat });
+    zel.push({ kind: 1, text: e.key, code: e.code, mods: mods(e), repeat: e.repeat });
   });
   window.addEventListener("keyup", function (e) {
-    zel.push({ kind: 2, text: e.key, mods: mods(e) });
+    zel.push({ kind: 2, text: e.key, code: e.code, mods: mods(e) });
   });
   window.addEventListener("blur", function () {
     zel.push({ kind: 3 });

@@ -26,6 +26,7 @@
 #include <string_view>
 
 #include "frontends/window/keymap.h"
+#include "frontends/window/scaling.h"
 #include "platform/cp437.h"
 #include "platform/font.h"
 #include "platform/pc.h"
@@ -41,10 +42,11 @@ constexpr int ShiftBit = 1, CtrlBit = 2, AltBit = 4;
 
 // The page's side of these is JavaScript, which the formatter would mangle.
 // clang-format off
-EM_JS(int, WebNextEvent, (char* text, int size, int* mods, int* repeat), {
+EM_JS(int, WebNextEvent, (char* text, int size, char* code, int code_size, int* mods, int* repeat), {
   var e = Module.zel.events.shift();
   if (!e) return 0;
   stringToUTF8(e.text || "", text, size);
+  stringToUTF8(e.code || "", code, code_size);
   HEAP32[mods >> 2] = e.mods || 0;
   HEAP32[repeat >> 2] = e.repeat ? 1 : 0;
   return e.kind;
@@ -107,11 +109,9 @@ uint32_t Unicode[256];
 std::deque<KeyEvent> Queue;
 std::string Restart;  // a folder of dropped files the next run starts in
 
-// The key held down and its repeat: the browser's own repeat is dropped.
-std::string HeldName;
-bool HeldKnown = false;
-KeyEvent HeldKey;
-Instant NextRepeat = 0;
+// The key held down and its repeat, as in the window: the browser's own repeat is
+// dropped.
+KeyHold Held;
 
 constexpr Instant BeepMicros = 150000;
 
@@ -161,55 +161,47 @@ int32_t SdlKey(std::string_view name) {
   return -1;
 }
 
-void Hold(const std::string& name, const KeyEvent& key) {
-  HeldName = name;
-  HeldKey = key;
-  HeldKnown = true;
-  NextRepeat = FrontNow() + static_cast<Instant>(Bios.TypematicDelayMs) * 1000;
+// A number for the physical key the page names (KeyboardEvent.code), in place of the
+// SDL scancode the hold compares: never 0, which means no key.
+int32_t PhysicalKey(std::string_view code) {
+  uint32_t h = 2166136261u;
+  for (char c : code) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+  return static_cast<int32_t>((h & 0x7FFFFFFF) | 1);
 }
 
-void Press(const std::string& name, int mods) {
-  HeldKnown = false;
+// A key press the way the window takes one: the key map first, else the character the
+// page's layout types (the window's text event).
+void Press(std::string_view name, std::string_view code, int mods, bool repeat) {
   uint16_t mod =
       static_cast<uint16_t>(((mods & ShiftBit) ? KMOD_SHIFT : 0) |
                             ((mods & CtrlBit) ? KMOD_CTRL : 0) | ((mods & AltBit) ? KMOD_ALT : 0));
-  KeyEvent key;
   int32_t sym = SdlKey(name);
-  if (sym >= 0 && WindowKey(sym, mod, key)) {
-    Queue.push_back(key);
-    if (!key.Break) Hold(name, key);
-    return;
-  }
-  if (mods & (CtrlBit | AltBit)) return;
-  // A key that types text: one character, as the layout gives it.
+  Instant now = FrontNow();
+  PressKey(Held, PhysicalKey(code), sym >= 0 ? sym : SDLK_UNKNOWN, mod, repeat, now, Queue);
+  if (repeat || !Held.AwaitText || (mods & (CtrlBit | AltBit))) return;
   size_t at = 0;
-  char32_t u = NextUtf8(name, at);
-  if (at != name.size()) return;  // a named key with no BIOS key ("Shift", "Dead")
-  int byte = UnicodeToCp437(u);
-  if (byte <= 0) return;
-  key = KeyEvent{static_cast<uint8_t>(byte), 0, false};
-  Queue.push_back(key);
-  Hold(name, key);
+  NextUtf8(name, at);
+  if (at == name.size()) TypeText(Held, name, now, Queue);  // one character, not "Shift"
 }
 
 // Takes every event the page queued; true when the run must give way to dropped files
 // or a new run.
 bool TakeEvents(bool& run_again) {
-  char text[4096];
+  char text[4096], code[64];
   int mods = 0, repeat = 0;
   for (;;) {
-    int kind = WebNextEvent(text, sizeof text, &mods, &repeat);
+    int kind = WebNextEvent(text, sizeof text, code, sizeof code, &mods, &repeat);
     switch (kind) {
       case NoEvent:
         return !Restart.empty() || run_again;
       case KeyDown:
-        if (!repeat) Press(text, mods);
+        Press(text, code, mods, repeat != 0);
         break;
       case KeyUp:
-        if (HeldName == text) HeldKnown = false;
+        ReleaseKey(Held, PhysicalKey(code));
         break;
       case Blur:
-        HeldKnown = false;
+        StopHolding(Held);
         break;
       case Dropped:
         Restart = text;
@@ -221,40 +213,10 @@ bool TakeEvents(bool& run_again) {
   }
 }
 
-// Repeats of the held key that fell due by now, at most a keyboard buffer's worth.
-void Repeat(Instant now) {
-  if (!HeldKnown || Bios.TypematicRate <= 0) return;
-  Instant period = 1000000 / Bios.TypematicRate;
-  int added = 0;
-  while (now >= NextRepeat && added < static_cast<int>(KeyBufferKeys)) {
-    Queue.push_back(HeldKey);
-    NextRepeat += period;
-    ++added;
-  }
-  if (now >= NextRepeat) NextRepeat = now + period;
-}
-
 // Sends the dots that changed since the last picture (all of them the first time).
 void Show() {
   int x0 = 0, y0 = 0, x1 = PictureWidth - 1, y1 = PictureHeight - 1;
-  if (!CanvasFresh) {
-    x0 = PictureWidth;
-    y0 = PictureHeight;
-    x1 = y1 = -1;
-    for (int y = 0; y < PictureHeight; ++y) {
-      const uint8_t* now = Dots.Dots[y];
-      const uint8_t* was = DrawnDots.Dots[y];
-      if (std::memcmp(now, was, PictureWidth) == 0) continue;
-      y0 = std::min(y0, y);
-      y1 = y;
-      int left = 0, right = PictureWidth - 1;
-      while (now[left] == was[left]) ++left;
-      while (now[right] == was[right]) --right;
-      x0 = std::min(x0, left);
-      x1 = std::max(x1, right);
-    }
-    if (y1 < 0) return;
-  }
+  if (!CanvasFresh && !ChangedDots(Dots, DrawnDots, x0, y0, x1, y1)) return;
   for (int y = y0; y <= y1; ++y) {
     for (int x = x0; x <= x1; ++x) Rgba[y][x] = Colours[Dots.Dots[y][x]];
   }
@@ -325,7 +287,7 @@ bool FrontReadKey(KeyEvent& key, Instant deadline) {
     // Files dropped during a run end it; the next one starts among them.
     if (TakeEvents(run_again) && !Restart.empty()) EndProgram(KeysRanOut);
     Instant now = FrontNow();
-    Repeat(now);
+    RepeatHeld(Held, now, Queue);
     if (Open && Blinks && now >= NextPhaseChange()) Draw(FrameAt(now));
     if (!Queue.empty()) {
       key = Queue.front();
@@ -334,7 +296,7 @@ bool FrontReadKey(KeyEvent& key, Instant deadline) {
     }
     if (now >= deadline) return false;
     Instant wake = deadline;
-    if (HeldKnown) wake = std::min(wake, NextRepeat);
+    if (Held.Known) wake = std::min(wake, Held.NextRepeat);
     if (Open && Blinks) wake = std::min(wake, NextPhaseChange());
     WebWait(wake == Forever ? -1.0 : static_cast<double>(wake - now) / 1000.0);
   }
@@ -366,11 +328,16 @@ void FrontClose(const Frame*) {
   if (!Teletype.empty()) WebText(Teletype.c_str());
   Teletype.clear();
   Open = false;
-  HeldKnown = false;
+  StopHolding(Held);
   Queue.clear();
 }
 
+// Both the failure report and a fault in the pack's own screens go below the picture.
 void FrontStdout(std::string_view text) {
+  WebText(std::string(text).c_str());
+}
+
+void FrontStderr(std::string_view text) {
   WebText(std::string(text).c_str());
 }
 

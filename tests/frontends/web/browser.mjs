@@ -33,7 +33,8 @@ export async function launch(profile) {
     .find(Boolean);
   if (!chromium) throw new Error("no chromium on PATH");
   const args = ["--disable-gpu", "--disable-quic", "--no-first-run",
-    "--disable-background-networking", "--disable-component-update", "--disable-sync"];
+    "--disable-background-networking", "--disable-component-update", "--disable-sync",
+    "--disable-dev-shm-usage"];
   if (process.getuid?.() === 0) args.push("--no-sandbox");
   return puppeteer.launch({ executablePath: chromium, headless: true, userDataDir: profile, args });
 }
