@@ -137,6 +137,9 @@ try {
   // The lister as it starts.
   check(await shows("ZELINFO.ZEL"), "the lister never came up");
   check(await differingFrom("lister.png") === 0, "the lister's picture is not the window's");
+  check(await page.evaluate(async (url) => window.differing(
+    await window.expectedDots(window.zelview.picture()), await window.expectedDots(url)) === 0,
+  expectedUrl("lister.png")), "picture() is not the lister's picture");
 
   // A file from the lister: TIDES.ZEL two pages and a line down.
   await keys("ArrowDown", "ArrowDown", "ArrowDown", "Enter");
