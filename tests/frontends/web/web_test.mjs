@@ -180,12 +180,16 @@ try {
 
   // Picked files: listed, then viewed; a lone file the mask would hide opens at once.
   const dropped = path.join(work, "DROPPED.ZEL");
-  fs.writeFileSync(dropped, "A dropped line of text\r\nand a second one\r\n");
+  // Over a megabyte, so the loader reads it in many blocks (on the page's one thread).
+  fs.writeFileSync(dropped, "A dropped line of text\r\n" +
+    "a line to make the file long enough\r\n".repeat(30000) + "the very last line\r\n");
   const input = await page.$("#pick");
   await input.uploadFile(dropped);
   check(await shows("DROPPED.ZEL"), "a picked file is not listed");
   await keys("ArrowDown", "Enter");
   check(await shows("A dropped line of text"), "a picked file is not viewed");
+  await keys("End");
+  check(await shows("the very last line"), "End in a picked file of a megabyte");
   const note = path.join(work, "note.txt");
   fs.writeFileSync(note, "Plain notes, not a pack file\r\n");
   await input.uploadFile(note);
