@@ -32,7 +32,7 @@
 #include "platform/font.h"
 #include "platform/pc.h"
 #include "platform/raster.h"
-#include "shell/program.h"
+#include "platform/run.h"
 #include "viewer/lines.h"
 
 namespace {
@@ -361,12 +361,12 @@ extern "C" int __sched_cpucount(size_t, const cpu_set_t*) {
 int main() {
   // A page's memory is the browser's: a cap far below the terminal's. And a page has
   // one thread: a file is read in one pass, as a pipe is.
-  setenv("ZELVIEW_MEMORY", "64M", 0);
+  const RunSettings settings = RunSettingsFrom("64M", nullptr);
   LoaderParts = -1;
   if (chdir("/pack") != 0) std::perror("/pack");
   std::vector<std::string> words;
   for (;;) {
-    int status = RunProgram(words);
+    int status = RunProgram(words, settings);
     words.clear();
     bool run_again = false;
     if (Restart.empty()) {
