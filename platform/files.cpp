@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/dirsearch.h"
 #include "platform/pc.h"
@@ -163,8 +164,42 @@ void ReadPart(const std::shared_ptr<PartsJob>& job, int part, uint64_t from, siz
 
 }  // namespace
 
+// A web page runs the program on its one thread: there the parts are read in turn by
+// the caller, the keys polled between blocks so that Ctrl-Break still ends a long read.
+namespace {
+
+#ifdef __EMSCRIPTEN__
+constexpr bool ReadOnHelpers = false;
+#else
+constexpr bool ReadOnHelpers = true;
+#endif
+
+bool ReadPartsInTurn(const TextFile& file, const uint64_t* from, int parts, BlockTaker take,
+                     void* context) {
+  std::vector<uint8_t> buffer(TextBlockBytes + TextBufferSlack);
+  for (int i = 0; i < parts; ++i) {
+    uint64_t pos = from[i];
+    for (bool more = true; more;) {
+      ssize_t n;
+      do {
+        n = pread(file.Fd, buffer.data(), TextBlockBytes, static_cast<off_t>(pos));
+      } while (n < 0 && errno == EINTR);
+      if (n < 0) RunError(DosErrorFromErrno(errno), SiteReadText);
+      if (n == 0) break;
+      more = take(context, i, buffer.data(), static_cast<size_t>(n), pos);
+      pos += static_cast<uint64_t>(n);
+      PollKeys();
+      if (BreakFlag) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 bool ReadFileParts(const TextFile& file, const uint64_t* from, int parts, BlockTaker take,
                    void* context) {
+  if (!ReadOnHelpers) return ReadPartsInTurn(file, from, parts, take, context);
   auto job = std::make_shared<PartsJob>();
   job->Fd = fcntl(file.Fd, F_DUPFD_CLOEXEC, 0);
   if (job->Fd < 0) RunError(DosErrorFromErrno(errno), SiteReadText, OpenName, errno);
