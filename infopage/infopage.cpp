@@ -17,9 +17,10 @@
 #include "screen/crunched.h"
 
 uint8_t InfoTopRow = 2;
-uint8_t InfoLastKey = ScanUp;
 
 namespace {
+
+uint8_t InfoLastKey = ScanUp;  // the last glide's direction
 
 const std::string BlankRow(ScreenCols, ' ');
 
@@ -42,23 +43,6 @@ uint16_t RowCell(int row) {
   return static_cast<uint16_t>((row - 1) * ScreenCols);
 }
 
-void Glide(bool down) {
-  for (int step = 0; step < 16; ++step) {
-    SetFineScroll(static_cast<uint8_t>(down ? step : 15 - step));
-    Pause(1);
-  }
-}
-
-}  // namespace
-
-void PutTextDirect(int column, int row, uint8_t attribute, std::string_view text) {
-  auto offset = static_cast<uint32_t>(CellOffset(column, ((row - 1) & 0xFF) + 1));
-  for (char ch : text) {
-    VideoMemory[offset++ % VideoBytes] = static_cast<uint8_t>(ch);
-    VideoMemory[offset++ % VideoBytes] = attribute;
-  }
-}
-
 void SetDisplayStart(uint16_t cell) {
   WaitDisplayActive();
   WriteCrt(CrtRegStartHigh, static_cast<uint8_t>(cell >> 8));
@@ -79,6 +63,23 @@ void SetSplitLine(uint16_t n) {
   PortOut(CrtDataPort, static_cast<uint8_t>((overflow & 0xEF) | (((lines >> 8) & 1) << 4)));
   uint8_t maxScan = ReadCrt(CrtRegMaxScanLine);
   PortOut(CrtDataPort, static_cast<uint8_t>((maxScan & 0xBF) | (((lines >> 9) & 1) << 6)));
+}
+
+void Glide(bool down) {
+  for (int step = 0; step < 16; ++step) {
+    SetFineScroll(static_cast<uint8_t>(down ? step : 15 - step));
+    Pause(1);
+  }
+}
+
+}  // namespace
+
+void PutTextDirect(int column, int row, uint8_t attribute, std::string_view text) {
+  auto offset = static_cast<uint32_t>(CellOffset(column, ((row - 1) & 0xFF) + 1));
+  for (char ch : text) {
+    VideoMemory[offset++ % VideoBytes] = static_cast<uint8_t>(ch);
+    VideoMemory[offset++ % VideoBytes] = attribute;
+  }
 }
 
 void ShowInfoScreen() {

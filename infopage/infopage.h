@@ -6,15 +6,12 @@
 #include <cstdint>
 #include <string_view>
 
-extern uint8_t InfoTopRow;
-extern uint8_t InfoLastKey;
+// Shows the page until Esc; Up and Down glide it by one row.
+void ShowInfoScreen();
 
+// For the tests.
+// The video row shown in the top text row.
+extern uint8_t InfoTopRow;
 // Writes text straight into video memory from (column, row) in attribute; the row is
 // taken modulo 256, and nothing is clipped.
 void PutTextDirect(int column, int row, uint8_t attribute, std::string_view text);
-
-void SetDisplayStart(uint16_t cell);
-void SetFineScroll(uint8_t lines);
-void SetSplitLine(uint16_t n);
-
-void ShowInfoScreen();

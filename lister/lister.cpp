@@ -28,6 +28,8 @@ bool Redraw = false;
 HeapMarkValue ViewMark = 0;  // taken before a file is loaded, released after viewing
 int Left = 31, Top = 10, Right = 46, Bottom = 16;
 
+void DrawLister();
+
 void TakeList(DirNode* head) {
   ListHead = head;
   TopEntry = SelectedEntry = head;
@@ -100,8 +102,6 @@ void Open(DirNode* entry) {
   }
 }
 
-}  // namespace
-
 void DrawLister() {
   MoveCursor(35, 24);
   SetForeground(8);
@@ -128,6 +128,8 @@ void DrawLister() {
     PutText("   -- End --");
   }
 }
+
+}  // namespace
 
 void RunLister(DirNode* head, int left, int top, int right, int bottom) {
   Left = left;

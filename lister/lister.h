@@ -47,5 +47,5 @@ struct ShownNames {
 // around "~N".
 std::string ShownName(std::string_view real, ShownNames& names);
 
+// Shows the list from head in the window left-right, top-bottom until Esc.
 void RunLister(DirNode* head, int left, int top, int right, int bottom);
-void DrawLister();

@@ -41,6 +41,6 @@ void ScanLineSource(const Frame& state, int s, int& cell, int& line);
 // scan line lies under the row's middle.
 void ComposeFrame(Frame& frame);
 
-// The video row (1-based) that screen row y (1-25) shows in ComposeFrame, and whether
-// it comes from below the split line. Exposed for the tests.
+// For the tests: the video row (1-based) that screen row y (1-25) shows in
+// ComposeFrame.
 int ComposedSourceRow(int y);

@@ -1,6 +1,7 @@
 // The few routines a front end defines. Every executable links exactly one front end
-// (the terminal for zelview, the headless one for the tests), so a missing or doubled
-// routine fails the link rather than misbehaving at run time.
+// (the terminal for zelview, the window for zelview-window, the headless one for the
+// tests and the screenshots), so a missing or doubled routine fails the link rather
+// than misbehaving at run time.
 #pragma once
 
 #include <time.h>

@@ -7,14 +7,14 @@
 #include "viewer/lines.h"
 #include "viewer/viewer.h"
 
+namespace {
+
 Text255 UpperCased(std::string_view s) {
   Text255 out;
   out.Assign(s);
   for (int i = 0; i < out.Length; ++i) out.Chars[i] = UpCase(out.Chars[i]);
   return out;
 }
-
-namespace {
 
 // Whether the upper-cased text of line holds wanted (already upper-cased). The record's
 // 80 bytes are folded into a local copy as UpperCased would fold them (all 80 at once,

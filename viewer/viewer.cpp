@@ -18,18 +18,92 @@ uint8_t ViewerBack = 0;
 uint8_t TabSize = 8;
 
 LineNode* TopLine = nullptr;
-uint32_t LineCount = 0;
 bool RedrawBar = false;
-Text255 SearchText;
 
 namespace {
 
+uint32_t LineCount = 0;
+Text255 SearchText;
 constexpr int TextRows = 24;
 constexpr size_t MovedBytes = (TextRows - 1) * RowBytes;
 
 void ViewerColors() {
   SetForeground(ViewerFore);
   SetBackground(ViewerBack);
+}
+
+std::string BarString(int n) {
+  return std::string(static_cast<size_t>(n), '\xDC');
+}
+
+void DrawProgress() {
+  double position = static_cast<double>(TopLine->Number) / static_cast<double>(LineCount);
+  int filled = static_cast<int>(std::floor(position * 20 + 0.5));
+  MoveCursor(15, 25);
+  SetBackground(1);
+  SetForeground(9);
+  PutText(BarString(filled));
+  SetForeground(8);
+  PutText(BarString(20 - filled));
+}
+
+// Tab stops lie in the columns that are multiples of TabSize. A line never runs past
+// column 80: once a character lands in the last column the line is cut there (the
+// console's wrap has already taken the cursor to the next row), so tabs can never push
+// text into the row below or over the status row.
+void DrawLine(std::string_view text) {
+  int written = 0;
+  for (char ch : text) {
+    if (written >= 80) break;
+    auto byte = static_cast<uint8_t>(ch);
+    if (byte == CharTab) {
+      int col = CursorCol();
+      if (col < 80) MoveCursor((col / TabSize + 1) * TabSize, CursorRow());
+      continue;
+    }
+    // A beep or a backspace writes no cell, so it cannot take the cursor past the edge.
+    bool lastColumn = CursorCol() == 80 && byte != CharBell && byte != CharBackspace;
+    PutChar(byte);
+    ++written;
+    if (lastColumn) return;
+  }
+  if (written < 80) NewLine();
+}
+
+}  // namespace
+
+void DrawPage() {
+  MoveCursor(1, 1);
+  int n = 0;
+  for (LineNode* p = TopLine; p && n < TextRows; p = p->Next) {
+    ++n;
+    ClearToLineEnd();
+    DrawLine(p->Text.View());
+  }
+  for (; n < TextRows; ++n) {
+    ClearToLineEnd();
+    NewLine();
+  }
+}
+
+namespace {
+
+void StepUp() {
+  std::memmove(VideoMemory + RowBytes, VideoMemory, MovedBytes);
+  TopLine = TopLine->Prev;
+  MoveCursor(1, 1);
+  ClearToLineEnd();
+  DrawLine(TopLine->Text.View());
+}
+
+void StepDown() {
+  std::memmove(VideoMemory, VideoMemory + RowBytes, MovedBytes);
+  TopLine = TopLine->Next;
+  LineNode* p = TopLine;
+  while (p->Number < TopLine->Number + 23 && p->Next) p = p->Next;
+  MoveCursor(1, 24);
+  ClearToLineEnd();
+  if (p->Number == TopLine->Number + 23) DrawLine(p->Text.View());
 }
 
 // The six movement keys and F1; the others do nothing and leave the bar flag alone.
@@ -76,76 +150,6 @@ void ExtendedKey(uint8_t code) {
 }
 
 }  // namespace
-
-std::string BarString(int n) {
-  return std::string(static_cast<size_t>(n), '\xDC');
-}
-
-void DrawProgress() {
-  double position = static_cast<double>(TopLine->Number) / static_cast<double>(LineCount);
-  int filled = static_cast<int>(std::floor(position * 20 + 0.5));
-  MoveCursor(15, 25);
-  SetBackground(1);
-  SetForeground(9);
-  PutText(BarString(filled));
-  SetForeground(8);
-  PutText(BarString(20 - filled));
-}
-
-// Tab stops lie in the columns that are multiples of TabSize. A line never runs past
-// column 80: once a character lands in the last column the line is cut there (the
-// console's wrap has already taken the cursor to the next row), so tabs can never push
-// text into the row below or over the status row.
-void DrawLine(std::string_view text) {
-  int written = 0;
-  for (char ch : text) {
-    if (written >= 80) break;
-    auto byte = static_cast<uint8_t>(ch);
-    if (byte == CharTab) {
-      int col = CursorCol();
-      if (col < 80) MoveCursor((col / TabSize + 1) * TabSize, CursorRow());
-      continue;
-    }
-    // A beep or a backspace writes no cell, so it cannot take the cursor past the edge.
-    bool lastColumn = CursorCol() == 80 && byte != CharBell && byte != CharBackspace;
-    PutChar(byte);
-    ++written;
-    if (lastColumn) return;
-  }
-  if (written < 80) NewLine();
-}
-
-void DrawPage() {
-  MoveCursor(1, 1);
-  int n = 0;
-  for (LineNode* p = TopLine; p && n < TextRows; p = p->Next) {
-    ++n;
-    ClearToLineEnd();
-    DrawLine(p->Text.View());
-  }
-  for (; n < TextRows; ++n) {
-    ClearToLineEnd();
-    NewLine();
-  }
-}
-
-void StepUp() {
-  std::memmove(VideoMemory + RowBytes, VideoMemory, MovedBytes);
-  TopLine = TopLine->Prev;
-  MoveCursor(1, 1);
-  ClearToLineEnd();
-  DrawLine(TopLine->Text.View());
-}
-
-void StepDown() {
-  std::memmove(VideoMemory, VideoMemory + RowBytes, MovedBytes);
-  TopLine = TopLine->Next;
-  LineNode* p = TopLine;
-  while (p->Number < TopLine->Number + 23 && p->Next) p = p->Next;
-  MoveCursor(1, 24);
-  ClearToLineEnd();
-  if (p->Number == TopLine->Number + 23) DrawLine(p->Text.View());
-}
 
 void RunViewer(LineNode* first) {
   ClearWindow();

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 #include "platform/counted.h"
 
@@ -14,19 +14,13 @@ extern uint8_t ViewerFore;
 extern uint8_t ViewerBack;
 extern uint8_t TabSize;
 
-extern LineNode* TopLine;
-extern uint32_t LineCount;
-extern bool RedrawBar;
-extern Text255 SearchText;
+extern LineNode* TopLine;  // the line in the top row
+extern bool RedrawBar;     // the progress bar is drawn again before the next key
 
+// Views the chain that starts at first until Esc.
 void RunViewer(LineNode* first);
+// Draws the 24 lines from TopLine down.
 void DrawPage();
-void DrawLine(std::string_view text);
-void StepUp();
-void StepDown();
-void DrawProgress();
-std::string BarString(int n);
 
 // Searches from the top line down for text, without regard to the case of a-z.
-Text255 UpperCased(std::string_view s);
 void SearchForward(std::string_view text);

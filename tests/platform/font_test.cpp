@@ -64,10 +64,10 @@ TEST(Font, UnicodeTablesOfBothVersions) {
     int missing = -1;
     std::string error;
     ASSERT_TRUE(ParseFont(bytes, font, missing, error)) << error;
-    EXPECT_EQ(font.Glyphs['A'][5], 1);
+    EXPECT_EQ(font.Glyphs[uint8_t{'A'}][5], 1);
     EXPECT_EQ(font.Glyphs[0xB0][0], 2);
     EXPECT_EQ(font.Glyphs[0x01][15], 2);
-    EXPECT_EQ(font.Glyphs['B'][0], 0);  // only in a sequence: blank
+    EXPECT_EQ(font.Glyphs[uint8_t{'B'}][0], 0);  // only in a sequence: blank
     // Found: A, B0h, 01h. Bytes 0 and 255 are blanks anyway and not counted.
     EXPECT_EQ(missing, 256 - 3 - 2);
   }
@@ -85,12 +85,12 @@ TEST(Font, RefusesWhatIsNotAnEightBySixteenFont) {
         Case{Psf2(9, 16, 4), "9x16"}, Case{Psf2(8, 16, 4, true), "shorter"},
         Case{Psf1().substr(0, 100), "shorter"}, Case{bad_header, "damaged"}}) {
     Font font;
-    font.Glyphs['A'][0] = 0x42;
+    font.Glyphs[uint8_t{'A'}][0] = 0x42;
     int missing = 0;
     std::string error;
     EXPECT_FALSE(ParseFont(c.Bytes, font, missing, error)) << c.Why;
     EXPECT_NE(error.find(c.Why), std::string::npos) << error;
-    EXPECT_EQ(font.Glyphs['A'][0], 0x42);  // left as it was
+    EXPECT_EQ(font.Glyphs[uint8_t{'A'}][0], 0x42);  // left as it was
   }
 }
 
@@ -107,7 +107,7 @@ TEST(Font, ReadsCompressedAndPlainFiles) {
     int missing = 0;
     std::string error;
     ASSERT_TRUE(LoadFont(path, font, missing, error)) << path << ": " << error;
-    EXPECT_EQ(font.Glyphs['A'][0], 1);
+    EXPECT_EQ(font.Glyphs[uint8_t{'A'}][0], 1);
   }
   Font font;
   int missing = 0;
@@ -131,7 +131,7 @@ TEST(Font, DefaultConsoleFontCoversCodePage437) {
   for (uint8_t row : font.Glyphs[0xC4]) full_row = full_row || row == 0xFF;
   EXPECT_TRUE(full_row);
   for (uint8_t row : font.Glyphs[0xDB]) EXPECT_EQ(row, 0xFF);  // the full block
-  for (uint8_t row : font.Glyphs[' ']) EXPECT_EQ(row, 0);
+  for (uint8_t row : font.Glyphs[uint8_t{' '}]) EXPECT_EQ(row, 0);
 }
 
 }  // namespace
