@@ -95,16 +95,20 @@ std::string WriteLastDirectory(const std::string& file) {
 
 }  // namespace
 
-RunSettings RunSettingsFrom(const char* memory, const char* lastdir) {
+RunSettings CurrentRun;
+
+RunSettings RunSettingsFrom(const char* memory, const char* lastdir, const char* charset) {
   RunSettings settings;
   size_t cap = memory ? ParseHeapCap(memory) : 0;
   if (cap) settings.HeapCap = cap;
   if (lastdir) settings.LastDirFile = lastdir;
+  if (charset) settings.Charset = charset;
   return settings;
 }
 
 RunSettings RunSettingsFromEnvironment() {
-  return RunSettingsFrom(std::getenv("ZELVIEW_MEMORY"), std::getenv("ZELVIEW_LASTDIR"));
+  return RunSettingsFrom(std::getenv("ZELVIEW_MEMORY"), std::getenv("ZELVIEW_LASTDIR"),
+                         std::getenv("ZELVIEW_CHARSET"));
 }
 
 std::vector<std::string> CommandWords(int argc, char** argv) {
@@ -128,6 +132,7 @@ void SayAfterRun(const std::string& text) {
 int RunProgram(const std::vector<std::string>& words, const RunSettings& settings) {
   ResetPc();
   ResetProgram();
+  CurrentRun = settings;
   AfterRun.clear();
   HeapStart(settings.HeapCap);
   EmptyLastDirectory(settings.LastDirFile);

@@ -14,11 +14,15 @@
 struct RunSettings {
   size_t HeapCap = DefaultHeapCap;  // ZELVIEW_MEMORY
   std::string LastDirFile;          // ZELVIEW_LASTDIR: receives the directory the run ended in
+  std::string Charset;              // ZELVIEW_CHARSET: how the loader reads files
 };
 
-// The settings for the values of ZELVIEW_MEMORY and ZELVIEW_LASTDIR (null when unset).
-// A memory value that does not read as a size is ignored.
-RunSettings RunSettingsFrom(const char* memory, const char* lastdir);
+// The settings of the run under way, for the program to read (the loader its charset).
+extern RunSettings CurrentRun;
+
+// The settings for the values of ZELVIEW_MEMORY, ZELVIEW_LASTDIR and ZELVIEW_CHARSET
+// (null when unset). A memory value that does not read as a size is ignored.
+RunSettings RunSettingsFrom(const char* memory, const char* lastdir, const char* charset = nullptr);
 // The same from the process's environment.
 RunSettings RunSettingsFromEnvironment();
 

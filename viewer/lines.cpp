@@ -21,6 +21,7 @@
 #include "platform/heap.h"
 #include "platform/linescan.h"
 #include "platform/pc.h"
+#include "platform/run.h"
 #include "screen/console.h"
 #include "screen/fatal.h"
 #include "viewer/utf8.h"
@@ -461,7 +462,7 @@ int LoaderParts = 0;
 void LoadTextFile(std::string_view name, LineNode*& head) {
   TextFile file;
   OpenTextFile(file, name);
-  bool decoded = ReadsAsUtf8(file, CharsetFromEnvironment());
+  bool decoded = ReadsAsUtf8(file, CharsetFromSetting(CurrentRun.Charset));
   PartsOutcome outcome = PartsOutcome::OutOfRoom;
   if (!decoded && !file.Waits && LoaderParts >= 0) {
     HeapMarkValue mark = HeapTakeMark();

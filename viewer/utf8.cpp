@@ -6,7 +6,6 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/cp437.h"
@@ -139,11 +138,6 @@ CharsetChoice CharsetFromSetting(std::string_view value) {
   if (is("cp437")) return CharsetChoice::Cp437;
   if (is("utf-8") || is("utf8")) return CharsetChoice::Utf8;
   return CharsetChoice::Look;
-}
-
-CharsetChoice CharsetFromEnvironment() {
-  const char* value = std::getenv("ZELVIEW_CHARSET");
-  return value ? CharsetFromSetting(value) : CharsetChoice::Look;
 }
 
 bool LooksLikeUtf8(const uint8_t* bytes, size_t length, bool cut) {

@@ -15,7 +15,6 @@
 // decoded; otherwise each file is looked at.
 enum class CharsetChoice { Look, Cp437, Utf8 };
 CharsetChoice CharsetFromSetting(std::string_view value);  // case does not matter
-CharsetChoice CharsetFromEnvironment();
 
 // Do these bytes read as UTF-8 holding at least one character beyond ASCII? cut says
 // the file goes on after them, so a character cut at their end still counts.

@@ -312,7 +312,7 @@ int FuzzLoader(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   // Read byte for byte, then decoded as UTF-8 whatever the bytes are.
   for (bool decoded : {false, true}) {
-    setenv("ZELVIEW_CHARSET", decoded ? "utf-8" : "cp437", 1);
+    CurrentRun = RunSettingsFrom(nullptr, nullptr, decoded ? "utf-8" : "cp437");
     std::vector<std::string> expected =
         decoded ? ExpectedDecodedLines(bytes) : ExpectedLines(bytes);
     const size_t lines = expected.size();
@@ -338,7 +338,7 @@ int FuzzLoader(const uint8_t* data, size_t size) {
     }
     ReleaseFiles();
   }
-  unsetenv("ZELVIEW_CHARSET");
+  CurrentRun = RunSettings{};
   LoaderParts = 0;
   TextBlockBytes = usualBlock;
   close(file.Fd);

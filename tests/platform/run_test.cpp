@@ -34,7 +34,9 @@ TEST(Run, SettingsFromTheEnvironmentsStrings) {
     RunSettings got = RunSettingsFrom(c.Memory, c.LastDir);
     EXPECT_EQ(got.HeapCap, c.Cap) << (c.Memory ? c.Memory : "unset");
     EXPECT_EQ(got.LastDirFile, c.LastDirFile);
+    EXPECT_EQ(got.Charset, "");
   }
+  EXPECT_EQ(RunSettingsFrom(nullptr, nullptr, "UTF-8").Charset, "UTF-8");
 }
 
 }  // namespace

@@ -301,11 +301,11 @@ TEST(Loader, UnreadableFileIsARunTimeFailure) {
 
 namespace {
 
-// Loads bytes with ZELVIEW_CHARSET set to setting (nullptr: unset).
+// Loads bytes with the charset setting (ZELVIEW_CHARSET) set to setting (nullptr: unset).
 std::vector<std::string> LoadAs(const char* setting, const std::string& bytes) {
-  if (setting) setenv("ZELVIEW_CHARSET", setting, 1);
+  CurrentRun = RunSettingsFrom(nullptr, nullptr, setting);
   std::vector<std::string> lines = Load(bytes);
-  unsetenv("ZELVIEW_CHARSET");
+  CurrentRun = RunSettings{};
   return lines;
 }
 
