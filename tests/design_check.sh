@@ -24,8 +24,8 @@ allowed() {
   esac
 }
 
-for dir in shell lister viewer infopage dialogs screen platform frontends/term frontends/window \
-  frontends/headless; do
+for dir in shell lister viewer infopage dialogs screen platform frontends/*/; do
+  dir=${dir%/}
   ok=" $dir $(allowed "$dir") "
   while IFS= read -r line; do
     file=${line%%:*}
