@@ -20,7 +20,11 @@ allowed() {
     infopage | dialogs) echo "screen platform" ;;
     screen) echo "platform" ;;
     platform) echo "" ;;
-    frontends/*) echo "platform" ;;
+    # A front end may use another's pure units (the page shares the window's key map
+    # and scaling). The page also sets the loader's LoaderParts (one pass, one thread):
+    # the one reach into the program, named here until it becomes a run setting.
+    frontends/web) echo "platform frontends/window viewer" ;;
+    frontends/*) echo "platform frontends/window frontends/term" ;;
   esac
 }
 
