@@ -14,6 +14,8 @@ namespace {
 
 // How much of a regular file decides whether it is read as UTF-8.
 constexpr size_t LookBytes = size_t{256} << 10;
+// Set when a file is to be decoded, until its first line is read.
+bool AtFileStart = false;
 
 // The glyph byte of each code point from 128 up to the highest that code page 437
 // draws, 0 where it has none (no glyph above 127 is byte 0).
@@ -169,10 +171,7 @@ bool ReadsAsUtf8(TextFile& file, CharsetChoice choice) {
       if (look.Decoder.Need > 0 && look.Seen == file.Length) return false;
     }
   }
-  if (FillTextBuffer(file) && file.Size - file.Pos >= 3 &&
-      std::memcmp(file.Buffer + file.Pos, "\xEF\xBB\xBF", 3) == 0) {
-    file.Pos += 3;
-  }
+  AtFileStart = true;
   return true;
 }
 
@@ -180,7 +179,13 @@ void ReadDecodedLine(TextFile& file, Counted<80>& text) {
   size_t length = 0;
   Utf8Decoder d;
   uint8_t stop = 0;
+  // A byte-order mark is dropped only as the file's very first character. It is found
+  // as a decoded character rather than as three bytes, so that a read that brings fewer
+  // than three bytes (a pipe, a short block) cannot hide it.
+  bool markMayCome = AtFileStart;
+  AtFileStart = false;
   auto put = [&](uint8_t glyph) {
+    markMayCome = false;
     if (length < 80) text.Chars[length++] = glyph;
   };
   while (stop == 0 && FillTextBuffer(file)) {
@@ -195,6 +200,7 @@ void ReadDecodedLine(TextFile& file, Counted<80>& text) {
         std::memcpy(text.Chars + length, p, n);
         length += n;
         p += n;
+        if (n > 0) markMayCome = false;
         if (p == end || length == 80) continue;
       }
       uint8_t b = *p;
@@ -214,7 +220,11 @@ void ReadDecodedLine(TextFile& file, Counted<80>& text) {
           c = NoChar;
         }
       }
-      if (c >= 0) put(c < 0x80 ? static_cast<uint8_t>(c) : GlyphOf(static_cast<char32_t>(c)));
+      if (c == 0xFEFF && markMayCome) {
+        markMayCome = false;
+      } else if (c >= 0) {
+        put(c < 0x80 ? static_cast<uint8_t>(c) : GlyphOf(static_cast<char32_t>(c)));
+      }
     }
     file.Pos = static_cast<size_t>(p - file.Buffer);
   }
