@@ -92,4 +92,18 @@ inline void GenerateDirectory(const std::string& path, int count) {
   std::ofstream(done).put('x');
 }
 
+// count empty files chapter-000000.zel, chapter-000001.zel, ...: long names that share
+// their start, so the lister shortens every one of them around ~N.
+inline void GenerateLongNames(const std::string& path, int count) {
+  std::string done = path + ".complete";
+  if (Exists(done)) return;
+  mkdir(path.c_str(), 0755);
+  char name[64];
+  for (int i = 0; i < count; ++i) {
+    std::snprintf(name, sizeof name, "/chapter-%06d.zel", i);
+    std::ofstream{path + name};
+  }
+  std::ofstream(done).put('x');
+}
+
 }  // namespace bench

@@ -300,7 +300,8 @@ int main(int argc, char** argv) {
   std::system(("mkdir -p '" + dir + "'").c_str());
   std::string text = dir + "/text100.txt", line = dir + "/oneline10.txt",
               noend = dir + "/noend10.txt", many = dir + "/dir10k", tiny = dir + "/tiny.txt",
-              text1 = dir + "/text1.txt", text10 = dir + "/text10.txt", giant = dir + "/text1g.txt";
+              text1 = dir + "/text1.txt", text10 = dir + "/text10.txt", giant = dir + "/text1g.txt",
+              chapters = dir + "/chapters70k";
   std::fprintf(stderr, "generating the data in %s\n", dir.c_str());
   bench::GenerateLines(text, size_t{100} << 20);
   bench::GenerateLines(text1, size_t{1} << 20);
@@ -309,6 +310,7 @@ int main(int argc, char** argv) {
   bench::GenerateLong(line, size_t{10} << 20, true);
   bench::GenerateLong(noend, size_t{10} << 20, false);
   bench::GenerateDirectory(many, 10000);
+  bench::GenerateLongNames(chapters, 70000);
   if (!bench::Exists(tiny)) std::ofstream(tiny) << "A file of one line.\r\n";
   for (const std::string& f : {text, line, noend, text1, text10, giant}) {
     TimeCommand({"cat", f});  // into the page cache
@@ -318,7 +320,7 @@ int main(int argc, char** argv) {
   if (!most) std::fprintf(stderr, "most is not installed: its columns stay empty\n");
 
   std::vector<double> z_open, z_end, z_search, z_down_t, z_pgdn_t, z_line, z_noend, z_dir;
-  std::vector<double> z_down_b, z_pgdn_b, z_tiny, z_giant;
+  std::vector<double> z_down_b, z_pgdn_b, z_tiny, z_giant, z_chapters, ls_chapters;
   std::vector<double> wc, wc_giant, grep, cat_line, cat_noend, ls, l_end, l_search, l_down_b, m_end,
       ls_pgdn_b;
   std::vector<double> hwm1, hwm10, hwm100, hwm1g, touch, again;
@@ -392,6 +394,14 @@ int main(int argc, char** argv) {
       Stop(s);
     }
     ls.push_back(TimeCommand({"ls"}, many));
+    {
+      // The screen is taken before the scan: wait for the list itself, not the quiet
+      // after the first bytes.
+      Session s = Start({zel}, chapters);
+      z_chapters.push_back(Drain(s, s.Start, "chapte~1.zel").Seconds);
+      Stop(s);
+    }
+    ls_chapters.push_back(TimeCommand({"ls"}, chapters));
     if (less) {
       // The first key less reads echoes its escape sequence; the second is typical.
       auto key_bytes = [&](const std::vector<std::string>& args, std::vector<double>* down,
@@ -495,6 +505,9 @@ int main(int argc, char** argv) {
   double d = Median(z_dir);
   rows.push_back({"10,000 entries (start to first lister screen) / `ls`", Ms(d), Ms(Median(ls)),
                   ratio(d, Median(ls)), "<= 1.2", met(d <= 1.2 * Median(ls))});
+  double ch = Median(z_chapters);
+  rows.push_back({"70,000 long names sharing a start (start to first lister screen) / `ls`", Ms(ch),
+                  Ms(Median(ls_chapters)), ratio(ch, Median(ls_chapters)), "< 1 s", met(ch < 1)});
   if (less) {
     double p = Median(z_pgdn_b), sp = Median(ls_pgdn_b);
     rows.push_back({"bytes for PgDn / `less -S` (lines cut, as zelview)", Fixed(p, 0), Fixed(sp, 0),
