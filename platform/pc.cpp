@@ -13,6 +13,8 @@
 #include <cstring>
 #include <deque>
 
+#include "platform/cp437.h"
+
 uint8_t VideoMemory[VideoBytes];
 CrtController Crt;
 BiosVideo Bios;
@@ -247,10 +249,7 @@ void RunError(int code, uint32_t site, std::string_view name, int error) {
     char cwd[4096];
     if (path[0] != '/' && getcwd(cwd, sizeof cwd)) path = std::string(cwd) + "/" + path;
     // A control byte in a name must not act on the terminal the line goes to.
-    for (char& c : path) {
-      if (static_cast<uint8_t>(c) < 32 || c == 127) c = '?';
-    }
-    detail = "zelview: " + path + ": " + std::strerror(error) + "\n";
+    detail = "zelview: " + MessageText(path) + ": " + std::strerror(error) + "\n";
   }
   EndProgram(code, text, std::move(detail));
 }
