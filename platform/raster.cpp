@@ -88,3 +88,18 @@ bool PictureBlinks(const uint8_t* video, const Frame& state) {
   }
   return false;
 }
+
+void TakeShown(ShownPicture& shown, const uint8_t* video, const Frame& frame) {
+  std::memcpy(shown.Video, video, VideoBytes);
+  shown.State = frame;
+  shown.Blinks = PictureBlinks(shown.Video, shown.State);
+}
+
+void DrawShown(ShownPicture& shown, int64_t frame, const Font& font) {
+  ComposePicture(shown.Video, shown.State, frame, font, shown.Dots);
+  shown.DrawnFrame = frame;
+}
+
+int64_t NextPhaseFrame(const ShownPicture& shown) {
+  return (shown.DrawnFrame / BlinkStepFrames + 1) * BlinkStepFrames;
+}

@@ -7,6 +7,7 @@
 
 #include "platform/compose.h"
 #include "platform/palette.h"
+#include "platform/pc.h"
 
 inline constexpr int CellWidth = 9;
 inline constexpr int CellHeight = ScanLinesPerRow;
@@ -46,3 +47,22 @@ void ComposePicture(const uint8_t* video, const Frame& state, int64_t frame, con
 // Whether the picture can change with the frame counter alone: a visible cursor or a
 // blinking cell on the screen. A window that shows a still picture needs no redraws.
 bool PictureBlinks(const uint8_t* video, const Frame& state);
+
+// What a picture front end last presented (the video memory and controller state of that
+// frame) and the dots drawn from it for one display frame.
+struct ShownPicture {
+  uint8_t Video[VideoBytes];
+  Frame State;
+  bool Blinks = false;     // the picture changes with the frame counter alone
+  int64_t DrawnFrame = 0;  // the frame counter Dots were drawn for
+  Picture Dots;
+};
+
+// Keeps a presented frame over a copy of video (VideoBytes bytes of cells).
+void TakeShown(ShownPicture& shown, const uint8_t* video, const Frame& frame);
+
+// Draws what is shown for display frame number frame into shown.Dots.
+void DrawShown(ShownPicture& shown, int64_t frame, const Font& font);
+
+// The display frame at which the blink or cursor phase next changes after the drawn one.
+int64_t NextPhaseFrame(const ShownPicture& shown);

@@ -97,13 +97,9 @@ EM_JS(void, WebEnded, (int status), { Module.zel.ended(status); });
 
 bool Open = false;
 Font Glyphs;
-uint8_t ShownVideo[VideoBytes];
-Frame ShownState;
-Picture Dots;
-Picture DrawnDots;  // what the canvas shows
+ShownPicture Shown;  // the last presented frame and its dots
+Picture DrawnDots;   // what the canvas shows
 bool CanvasFresh = true;
-int64_t DrawnFrame = 0;
-bool Blinks = false;
 uint32_t Rgba[PictureHeight][PictureWidth];  // the canvas's bytes, red first
 uint32_t Colours[16];
 uint32_t Unicode[256];
@@ -218,23 +214,22 @@ bool TakeEvents(bool& run_again) {
 // Sends the dots that changed since the last picture (all of them the first time).
 void Show() {
   int x0 = 0, y0 = 0, x1 = PictureWidth - 1, y1 = PictureHeight - 1;
-  if (!CanvasFresh && !ChangedDots(Dots, DrawnDots, x0, y0, x1, y1)) return;
+  if (!CanvasFresh && !ChangedDots(Shown.Dots, DrawnDots, x0, y0, x1, y1)) return;
   for (int y = y0; y <= y1; ++y) {
-    for (int x = x0; x <= x1; ++x) Rgba[y][x] = Colours[Dots.Dots[y][x]];
+    for (int x = x0; x <= x1; ++x) Rgba[y][x] = Colours[Shown.Dots.Dots[y][x]];
   }
-  std::memcpy(&DrawnDots, &Dots, sizeof Dots);
+  std::memcpy(&DrawnDots, &Shown.Dots, sizeof Shown.Dots);
   CanvasFresh = false;
   WebShow(reinterpret_cast<const uint8_t*>(Rgba), x0, y0, x1 - x0 + 1, y1 - y0 + 1);
 }
 
 void Draw(int64_t frame) {
-  ComposePicture(ShownVideo, ShownState, frame, Glyphs, Dots);
-  DrawnFrame = frame;
+  DrawShown(Shown, frame, Glyphs);
   Show();
 }
 
 Instant NextPhaseChange() {
-  return FrameStart((DrawnFrame / BlinkStepFrames + 1) * BlinkStepFrames);
+  return FrameStart(NextPhaseFrame(Shown));
 }
 
 std::string Teletype;  // the line being written before the display is taken
@@ -267,7 +262,7 @@ bool FrontOpen() {
                    static_cast<uint32_t>(VgaPalette[c][1]) << 8 | VgaPalette[c][0];
     }
     for (int b = 0; b < 256; ++b) Unicode[b] = Cp437ToUnicode(static_cast<uint8_t>(b));
-    WebSetup(Unicode, reinterpret_cast<const uint8_t*>(&ShownState.Cells));
+    WebSetup(Unicode, reinterpret_cast<const uint8_t*>(&Shown.State.Cells));
     loaded = true;
   }
   CanvasFresh = true;
@@ -277,9 +272,7 @@ bool FrontOpen() {
 
 void FrontPresent(const Frame& frame) {
   if (!Open) return;
-  std::memcpy(ShownVideo, VideoMemory, VideoBytes);
-  ShownState = frame;
-  Blinks = PictureBlinks(ShownVideo, ShownState);
+  TakeShown(Shown, VideoMemory, frame);
   Draw(FrameAt(FrontNow()));
 }
 
@@ -290,7 +283,7 @@ bool FrontReadKey(KeyEvent& key, Instant deadline) {
     if (TakeEvents(run_again) && !Restart.empty()) EndProgram(KeysRanOut);
     Instant now = FrontNow();
     RepeatHeld(Held, now, Queue);
-    if (Open && Blinks && now >= NextPhaseChange()) Draw(FrameAt(now));
+    if (Open && Shown.Blinks && now >= NextPhaseChange()) Draw(FrameAt(now));
     if (!Queue.empty()) {
       key = Queue.front();
       Queue.pop_front();
@@ -299,7 +292,7 @@ bool FrontReadKey(KeyEvent& key, Instant deadline) {
     if (now >= deadline) return false;
     Instant wake = deadline;
     if (Held.Known) wake = std::min(wake, Held.NextRepeat);
-    if (Open && Blinks) wake = std::min(wake, NextPhaseChange());
+    if (Open && Shown.Blinks) wake = std::min(wake, NextPhaseChange());
     WebWait(wake == Forever ? -1.0 : static_cast<double>(wake - now) / 1000.0);
   }
 }

@@ -48,14 +48,10 @@ bool Open = false;
 bool Square = false;  // ZELVIEW_ASPECT=1:1
 
 Font Glyphs;
-uint8_t ShownVideo[VideoBytes];  // video memory as the last presented frame had it
-Frame ShownState;
+ShownPicture Shown;  // the last presented frame and its dots
 bool HaveShown = false;
-Picture Dots;
 Picture DrawnDots;        // what the canvas shows, to draw only what changed
 bool CanvasFresh = true;  // the canvas needs drawing in full (new, resized)
-int64_t DrawnFrame = 0;   // the frame counter the picture on the window was drawn for
-bool Blinks = false;      // the picture changes with the frame counter alone
 
 std::deque<KeyEvent> Queue;
 volatile sig_atomic_t InterruptPending = 0;
@@ -136,12 +132,13 @@ void Show() {
   int x0 = 0, y0 = 0, x1 = PictureWidth - 1, y1 = PictureHeight - 1;
   if (CanvasFresh) {
     SDL_FillRect(Canvas, nullptr, 0xFF000000u);
-  } else if (!ChangedDots(Dots, DrawnDots, x0, y0, x1, y1)) {
+  } else if (!ChangedDots(Shown.Dots, DrawnDots, x0, y0, x1, y1)) {
     return;
   }
-  SDL_Rect drawn = ToSdl(ScaleDots(Scaled, Dots, Colours, static_cast<uint8_t*>(Canvas->pixels),
-                                   Canvas->pitch, x0, y0, x1, y1));
-  std::memcpy(&DrawnDots, &Dots, sizeof Dots);
+  SDL_Rect drawn =
+      ToSdl(ScaleDots(Scaled, Shown.Dots, Colours, static_cast<uint8_t*>(Canvas->pixels),
+                      Canvas->pitch, x0, y0, x1, y1));
+  std::memcpy(&DrawnDots, &Shown.Dots, sizeof Shown.Dots);
   if (CanvasFresh) {
     if (SendWhole()) CanvasFresh = false;
     return;
@@ -165,21 +162,21 @@ void Refresh() {
 
 // Draws the shown state for display frame number frame and puts it on the window.
 void Draw(int64_t frame) {
-  ComposePicture(ShownVideo, ShownState, frame, Glyphs, Dots);
-  DrawnFrame = frame;
+  DrawShown(Shown, frame, Glyphs);
   Show();
-  if (!ShotsDir.empty() && (ShotCount == 0 || std::memcmp(&Dots, &ShotDots, sizeof Dots) != 0)) {
-    std::memcpy(&ShotDots, &Dots, sizeof Dots);
+  if (!ShotsDir.empty() &&
+      (ShotCount == 0 || std::memcmp(&Shown.Dots, &ShotDots, sizeof Shown.Dots) != 0)) {
+    std::memcpy(&ShotDots, &Shown.Dots, sizeof Shown.Dots);
     char name[32];
     std::snprintf(name, sizeof name, "/%05d.png", ShotCount++);
     std::string error;
-    WritePng(ShotsDir + name, Dots, error);  // a shot that cannot be written is skipped
+    WritePng(ShotsDir + name, Shown.Dots, error);  // a shot that cannot be written is skipped
   }
 }
 
 // When the blink or cursor phase next changes after the drawn frame.
 Instant NextPhaseChange() {
-  return FrameStart((DrawnFrame / BlinkStepFrames + 1) * BlinkStepFrames);
+  return FrameStart(NextPhaseFrame(Shown));
 }
 
 void Handle(const SDL_Event& event) {
@@ -296,10 +293,8 @@ bool FrontOpen() {
 
 void FrontPresent(const Frame& frame) {
   if (!Open) return;
-  std::memcpy(ShownVideo, VideoMemory, VideoBytes);
-  ShownState = frame;
+  TakeShown(Shown, VideoMemory, frame);
   HaveShown = true;
-  Blinks = PictureBlinks(ShownVideo, ShownState);
   Instant now = FrontNow();
   Draw(FrameAt(now));
   if (FrameLog) std::fprintf(FrameLog, "%lld\n", static_cast<long long>(FrontNow()));
@@ -317,7 +312,7 @@ bool FrontReadKey(KeyEvent& key, Instant deadline) {
       while (SDL_PollEvent(&event)) Handle(event);
       Instant now = FrontNow();
       RepeatHeld(Held, now, Queue);
-      if (Blinks && now >= NextPhaseChange()) Draw(FrameAt(now));
+      if (Shown.Blinks && now >= NextPhaseChange()) Draw(FrameAt(now));
     }
     if (!Queue.empty()) {
       key = Queue.front();
@@ -328,7 +323,7 @@ bool FrontReadKey(KeyEvent& key, Instant deadline) {
     if (now >= deadline) return false;
     Instant wake = deadline;
     if (Open && Held.Known) wake = std::min(wake, Held.NextRepeat);
-    if (Open && Blinks) wake = std::min(wake, NextPhaseChange());
+    if (Open && Shown.Blinks) wake = std::min(wake, NextPhaseChange());
     // Never wait unbounded, so a SIGINT is seen even if the wait does not return for it.
     wake = std::min(wake, now + 500000);
     Instant left = wake - now;
