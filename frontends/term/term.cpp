@@ -125,11 +125,7 @@ void ReadCaps() {
 // TERM as it can be shown in a message: a control byte in it shows as "?".
 std::string ShownTerm() {
   const char* term = std::getenv("TERM");
-  std::string shown = term ? term : "";
-  for (char& c : shown) {
-    if (static_cast<uint8_t>(c) < 32 || c == 127) c = '?';
-  }
-  return shown;
+  return MessageText(term ? term : "");
 }
 
 void QuerySize() {
