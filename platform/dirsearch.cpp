@@ -115,6 +115,7 @@ int DosErrorFromErrno(int error) {
     case EISDIR:
     case EROFS:
     case ETXTBSY:
+    case EBUSY:
       return 5;
     case EBADF:
       return 6;

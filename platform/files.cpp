@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,6 +36,22 @@ bool ReadyToRead(int fd) {
   return n > 0 || (n < 0 && errno != EINTR);
 }
 
+// Whether fd is the terminal the program takes its keys from, by whatever name it was
+// opened (/dev/tty, the terminal's own /dev/pts/N, /proc/self/fd/0). Reading it would
+// take the user's keys as the file's text, Ctrl-C among them, before the key reader
+// saw them, and nothing could end the load.
+bool IsOwnTerminal(int fd) {
+  if (!isatty(fd)) return false;
+  if (tcgetpgrp(fd) != -1) return true;  // the controlling terminal, however named
+  struct stat opened;
+  if (fstat(fd, &opened) != 0) return false;
+  for (int own : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat st;
+    if (isatty(own) && fstat(own, &st) == 0 && st.st_rdev == opened.st_rdev) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 size_t TextBlockBytes = size_t{32} << 10;
@@ -45,6 +62,11 @@ void OpenTextFile(TextFile& file, std::string_view name) {
   // reading then waits as it would for any file.
   int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) RunError(DosErrorFromErrno(errno), SiteOpenText, name, errno);
+  // The user's own terminal is in use as the keyboard: refused as a busy device.
+  if (IsOwnTerminal(fd)) {
+    close(fd);
+    RunError(DosErrorFromErrno(EBUSY), SiteOpenText, name, EBUSY);
+  }
   int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   file = TextFile{};

@@ -831,6 +831,21 @@ if perl -MIO::Socket::UNIX -e 'IO::Socket::UNIX->new(Local => $ARGV[0], Listen =
   expect_exit 21 "socket chosen in the lister"
 fi
 
+# A *.ZEL leading to the user's own terminal (a link to /dev/tty chosen in the lister,
+# the terminal as /proc/self/fd/0 on the command line): refused as a busy device and
+# never read, so no key of the user's is taken for the file's text and the run ends.
+mkdir -p "$work/trap"
+ln -s /dev/tty "$work/trap/TRAP.ZEL"
+here=$work/trap start xterm-256color truecolor "$zelview"
+expect_screen "TRAP.ZEL" "a link to the terminal: listed"
+keys Down Enter
+expect_screen "Runtime error 005 at 1000:0001." "a link to the terminal: report"
+expect_screen "zelview: $work/trap/TRAP.ZEL: Device or resource busy" "a link to the terminal: what and why"
+expect_exit 5 "a link to the terminal chosen in the lister"
+start xterm-256color truecolor "$zelview" /proc/self/fd/0
+expect_screen "zelview: /proc/self/fd/0: Device or resource busy" "the terminal named: refused"
+expect_exit 5 "the terminal named on the command line"
+
 # A directory named as the file: "File not found", not a hang.
 start xterm-256color truecolor "$zelview" bad
 expect_screen "File not found : 'bad'" "a directory as the file"
