@@ -2,6 +2,7 @@
 #include "platform/run.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,10 +30,26 @@ std::string AfterRun;
 // it is written whole or left empty.
 
 // Opens the last-directory file emptied; -1, with what went wrong in problem, when it
-// cannot be.
+// cannot be. The open does not wait: a FIFO without a reader would hold the run before
+// anything is drawn and again at its end. A FIFO, with a reader or not, is no file that
+// can be emptied or left whole, and is refused like the other odd targets.
 int OpenLastDirectory(const char* path, std::string& problem) {
-  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) problem = "cannot be emptied: " + std::string(std::strerror(errno));
+  int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  int error = errno;
+  struct stat st;
+  bool fifo = fd >= 0 ? fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)
+                      : error == ENXIO && stat(path, &st) == 0 && S_ISFIFO(st.st_mode);
+  if (fifo) {
+    if (fd >= 0) close(fd);
+    problem = "cannot be emptied: it is a FIFO, not a file";
+    return -1;
+  }
+  if (fd < 0) {
+    problem = "cannot be emptied: " + std::string(std::strerror(error));
+    return -1;
+  }
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return fd;
 }
 

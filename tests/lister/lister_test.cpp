@@ -7,9 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "infopage/infopage.h"
@@ -239,6 +242,40 @@ TEST(Lister, LastDirectoryFileIsWholeOrEmpty) {
   std::string said = Headless.Stderr;
   EXPECT_NE(said.find("'/dev/full' is left empty: No space left on device"), std::string::npos)
       << said;
+}
+
+// A FIFO named for the last directory is refused without waiting for a reader, before
+// the run and at its end, and one with a reader gets nothing. Should a run wait, a
+// reader comes after two seconds, so that the test fails instead of hanging.
+TEST(Lister, LastDirectoryFifoIsRefusedWithoutWaiting) {
+  TempDir dir;
+  std::string fifo = dir.Path + "/lastdir";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  InDirectory in(dir.Path);
+  for (bool reader : {false, true}) {
+    int held = reader ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    std::atomic<bool> done{false};
+    std::atomic<int> rescue{-1};
+    std::thread watch([&] {
+      for (int i = 0; i < 200 && !done; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (!done) rescue = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    });
+    EXPECT_EQ(RunWith({}, {Plain(27)}, RunSettingsFrom(nullptr, fifo.c_str())), 0);
+    done = true;
+    watch.join();
+    EXPECT_EQ(rescue, -1) << "the run waited for a reader (reader: " << reader << ")";
+    EXPECT_NE(Headless.Stderr.find("zelview: the last-directory file '" + fifo +
+                                   "' cannot be emptied: it is a FIFO, not a file\n"),
+              std::string::npos)
+        << Headless.Stderr;
+    if (held >= 0) {
+      char byte;
+      EXPECT_LE(read(held, &byte, 1), 0) << "something was written into the FIFO";
+      close(held);
+    }
+    if (rescue >= 0) close(rescue);
+  }
 }
 
 TEST(Lister, MoreThanSixteenBitsOfEntriesScrollRight) {
