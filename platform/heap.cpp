@@ -18,6 +18,9 @@
 namespace {
 
 constexpr size_t PageBytes = 4096;
+// The largest cap that stays whole when rounded up to pages; one above it would wrap
+// round to an arena of nothing.
+constexpr size_t LargestCap = SIZE_MAX / PageBytes * PageBytes;
 // Releasing less than this keeps the pages; they are reused by the next allocations.
 constexpr size_t GiveBackBytes = size_t{4} << 20;
 
@@ -190,11 +193,13 @@ size_t ParseHeapCap(std::string_view text) {
   }
   if (i != text.size()) return 0;
   if (shift && value > (SIZE_MAX >> shift)) return 0;
-  return value << shift;
+  value <<= shift;
+  return value <= LargestCap ? value : 0;  // beyond it no size at all, as a wrong text
 }
 
 void HeapStart(size_t cap_bytes) {
-  cap_bytes = (cap_bytes + PageBytes - 1) / PageBytes * PageBytes;
+  cap_bytes =
+      cap_bytes > LargestCap ? LargestCap : (cap_bytes + PageBytes - 1) / PageBytes * PageBytes;
   if (Heap.Base && Heap.Cap == cap_bytes) {
     HeapRelease(0);
     return;

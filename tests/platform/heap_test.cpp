@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "platform/pc.h"
 
 namespace {
@@ -15,9 +17,26 @@ TEST(Heap, CapTexts) {
   for (Case c : {Case{"65536", 65536}, Case{"64K", 65536}, Case{"64k", 65536},
                  Case{"512M", size_t{512} << 20}, Case{"2G", size_t{2} << 30},
                  Case{"2GB", size_t{2} << 30}, Case{"", 0}, Case{"lots", 0}, Case{"12X", 0},
-                 Case{"-5", 0}, Case{"99999999999999999999999", 0}}) {
+                 Case{"-5", 0}, Case{"99999999999999999999999", 0},
+                 // Up to the last whole page of the address space, and nothing past it:
+                 // a cap there would wrap round to nothing when rounded to pages.
+                 Case{"18446744073709547520", SIZE_MAX - 4095}, Case{"18446744073709547521", 0},
+                 Case{"18446744073709551609", 0}, Case{"18446744073709551615", 0},
+                 Case{"18446744073709551616", 0}, Case{"18014398509481980K", SIZE_MAX - 4095},
+                 Case{"18014398509481981K", 0},
+                 Case{"17179869183G", SIZE_MAX - (size_t{1} << 30) + 1}, Case{"17179869184G", 0}}) {
     EXPECT_EQ(ParseHeapCap(c.Text), c.Bytes) << c.Text;
   }
+}
+
+TEST(Heap, TheLargestCapsStillGiveAnArena) {
+  // Rounded to pages without wrapping round, and as large as the system allows.
+  for (size_t cap : {SIZE_MAX, SIZE_MAX - 4095}) {
+    HeapStart(cap);
+    EXPECT_GE(HeapLargestFree(), size_t{64} << 10) << cap;  // not wrapped round to nothing
+    EXPECT_NE(HeapAllocate(100), nullptr);
+  }
+  HeapStart(size_t{1} << 20);
 }
 
 TEST(Heap, MarksReleaseEverythingAfterThem) {

@@ -30,6 +30,7 @@ TEST(Run, SettingsFromTheEnvironmentsStrings) {
            Case{"", "", DefaultHeapCap, ""},
            Case{"lots", nullptr, DefaultHeapCap, ""},  // not a size: ignored
            Case{"0", nullptr, DefaultHeapCap, ""},
+           Case{"18446744073709547521", nullptr, DefaultHeapCap, ""},  // past the last page
        }) {
     RunSettings got = RunSettingsFrom(c.Memory, c.LastDir);
     EXPECT_EQ(got.HeapCap, c.Cap) << (c.Memory ? c.Memory : "unset");
