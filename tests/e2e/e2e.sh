@@ -161,6 +161,24 @@ for term in xterm-256color tmux-256color; do
   done
 done
 
+# Where a normal end leaves the cursor: the program puts it at column 1 of row 21, the
+# exit screen's last row, and the terminal goes on to row 22, so that what the shell
+# writes next (here the exit status) comes under the exit screen, row 21 left whole.
+mkdir -p "$work/end"
+printf 'The end.\r\n' > "$work/end/END.ZEL"
+for words in END.ZEL ""; do
+  what="normal end (${words:-lister})"
+  here=$work/end start xterm-256color truecolor "$zelview" $words
+  if [ -n "$words" ]; then expect_screen "The end." "$what: up"; else expect_screen "ZELINFO.ZEL" "$what: up"; fi
+  keys Escape
+  expect_exit 0 "$what"
+  if [[ "$(row 21)" == "└"*"┘" && "$(row 22)" == "[exit 0]" ]]; then
+    ok
+  else
+    bad "$what: row 21 is \"$(row 21)\", row 22 \"$(row 22)\""
+  fi
+done
+
 # The dialogs, once each, in the real terminal.
 start xterm-256color truecolor "$zelview" SIXTY.ZEL
 expect_row 25 "F1-Help" "dialogs viewer"
