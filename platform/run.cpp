@@ -129,9 +129,9 @@ void SayAfterRun(const std::string& text) {
   AfterRun += text;
 }
 
-int RunProgram(const std::vector<std::string>& words, const RunSettings& settings) {
+int RunProgram(ProgramEntry entry, const std::vector<std::string>& words,
+               const RunSettings& settings) {
   ResetPc();
-  ResetProgram();
   CurrentRun = settings;
   AfterRun.clear();
   HeapStart(settings.HeapCap);
@@ -142,7 +142,7 @@ int RunProgram(const std::vector<std::string>& words, const RunSettings& setting
     // A block the C++ library cannot get outside the heap is the heap's failure too,
     // reported after the display is given back like any other, not an abort.
     try {
-      ProgramMain(words);
+      entry(words);
     } catch (const std::bad_alloc&) {
       RunError(OutOfMemoryCode, SiteAllocateOutside);
     }

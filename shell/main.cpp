@@ -20,5 +20,5 @@ int main(int argc, char** argv) {
     std::fputs(answer.c_str(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
-  return RunProgram(words, RunSettingsFromEnvironment());
+  return RunProgram(ProgramMain, words, RunSettingsFromEnvironment());
 }

@@ -16,6 +16,8 @@
 int StartupMode = 3;
 HeapMarkValue HeapMark = 0;
 
+namespace {
+
 // As the run time does before the program starts: every global zeroed. Start-up then
 // gives the settings their values.
 void ResetProgram() {
@@ -29,8 +31,6 @@ void ResetProgram() {
   DirHead = nullptr;
   LinesTail = nullptr;
 }
-
-namespace {
 
 void TakeScreen() {
   SetVideoMode(3);
@@ -52,6 +52,7 @@ void TakeScreen() {
 }  // namespace
 
 [[noreturn]] void ProgramMain(const std::vector<std::string>& words) {
+  ResetProgram();
   ConsoleStart();
   // The pack's own screens serve the whole run, whichever directory it moves to; what
   // is wrong with them is said once the display is given back.

@@ -21,9 +21,11 @@ allowed() {
     screen) echo "platform" ;;
     platform) echo "" ;;
     # A front end may use another's pure units (the page shares the window's key map
-    # and scaling). The page also sets the loader's LoaderParts (one pass, one thread):
-    # the one reach into the program, named here until it becomes a run setting.
-    frontends/web) echo "platform frontends/window viewer" ;;
+    # and scaling). The page has its own main, so it names the program's entry, as
+    # shell/main.cpp does for the others. It also sets the loader's LoaderParts (one
+    # pass, one thread): the one reach into the program, named here until it becomes a
+    # run setting.
+    frontends/web) echo "platform frontends/window viewer shell" ;;
     frontends/*) echo "platform frontends/window frontends/term" ;;
   esac
 }

@@ -23,6 +23,7 @@
 #include "platform/pc.h"
 #include "platform/png.h"
 #include "platform/run.h"
+#include "shell/program.h"
 
 namespace {
 
@@ -102,26 +103,26 @@ int main(int argc, char** argv) {
   const uint8_t down = 80, pgdn = 81;
 
   Script({});
-  RunProgram({});
+  RunProgram(ProgramMain, {});
   SaveLast("lister.png");
 
   Script({{nullptr, pgdn}, {nullptr, pgdn}, {nullptr, down}});
-  RunProgram({"TIDES.ZEL"});
+  RunProgram(ProgramMain, {"TIDES.ZEL"});
   SaveLast("viewer.png");
 
   Script({{nullptr, pgdn}, {"s", 0}, {"lantern", 0}});
-  RunProgram({"TIDES.ZEL"});
+  RunProgram(ProgramMain, {"TIDES.ZEL"});
   SaveLast("dialog.png");
 
   // The information page half way through its third glide, the title bar below.
   Script({{"\r", 0}, {nullptr, down}, {nullptr, down}, {nullptr, down}});
-  RunProgram({});
+  RunProgram(ProgramMain, {});
   SaveFrame(
       "infopage.png", [](const Frame& f) { return f.LineCompare == 384 && f.Fine == 8; }, 1);
 
   // The exit screen with the sweep's line two fifths of the way across.
   Script({{"\x1b", 0}});
-  RunProgram({"TIDES.ZEL"});
+  RunProgram(ProgramMain, {"TIDES.ZEL"});
   SaveFrame(
       "exit.png", [](const Frame& f) { return f.Start == 0 && f.LineCompare == 0x3FF; }, 62);
   return Failed ? 1 : 0;

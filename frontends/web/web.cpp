@@ -33,6 +33,7 @@
 #include "platform/pc.h"
 #include "platform/raster.h"
 #include "platform/run.h"
+#include "shell/program.h"
 #include "viewer/lines.h"
 
 namespace {
@@ -359,7 +360,7 @@ int main() {
   if (chdir("/pack") != 0) std::perror("/pack");
   std::vector<std::string> words;
   for (;;) {
-    int status = RunProgram(words, settings);
+    int status = RunProgram(ProgramMain, words, settings);
     words.clear();
     bool run_again = false;
     if (Restart.empty()) {
