@@ -1,9 +1,8 @@
 // Start-up, the choice of mode, and shut-down.
 #include "shell/program.h"
 
-#include <cstdio>
-
 #include "lister/lister.h"
+#include "platform/output.h"
 #include "platform/pc.h"
 #include "platform/run.h"
 #include "screen/console.h"
@@ -89,12 +88,12 @@ int CheckArt(const std::string& path) {
   std::vector<PackScreen> screens;
   std::string error;
   if (!ReadPackArt(name, screens, error)) {
-    std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+    WriteStderr(name + ": " + error + "\n");
     return 1;
   }
   std::string held;
   for (const PackScreen& screen : screens)
     held += std::string(held.empty() ? "" : ", ") + screen.Place->Name;
-  std::printf("%s: good; it gives %s\n", name.c_str(), held.c_str());
+  WriteStdout(name + ": good; it gives " + held + "\n");
   return 0;
 }

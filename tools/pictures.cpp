@@ -8,10 +8,9 @@
 // Every picture is one whose dots do not depend on the blink phase at which it is
 // taken, or is taken with the cursor shown, so the files only change when the program
 // does; the window's smoke test finds the same bytes among the window's own pictures.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "frontends/headless/headless.h"
+#include "platform/curdir.h"
 #include "platform/font.h"
 #include "platform/pc.h"
 #include "platform/png.h"
@@ -96,8 +96,8 @@ int main(int argc, char** argv) {
                  error.c_str());
     return 1;
   }
-  if (chdir(argv[1]) != 0) {
-    std::perror(argv[1]);
+  if (int failed = SetCurrentDirectory(argv[1])) {
+    std::fprintf(stderr, "%s: %s\n", argv[1], std::strerror(failed));
     return 1;
   }
   const uint8_t down = 80, pgdn = 81;
