@@ -16,6 +16,7 @@
 #include <cerrno>
 
 #include "platform/counted.h"
+#include "platform/curdir.h"
 #include "platform/pc.h"
 
 uint16_t SearchError = 18;
@@ -208,6 +209,6 @@ bool SearchEnded() {
 }
 
 void ChangeDirectory(std::string_view name) {
-  std::string path(name);
-  if (chdir(path.c_str()) != 0) RunError(DirectoryError(errno), SiteChangeDirectory, name, errno);
+  if (int error = SetCurrentDirectory(name); error != 0)
+    RunError(DirectoryError(error), SiteChangeDirectory, name, error);
 }

@@ -7,13 +7,12 @@
 // Every wait sleeps on the front end (which keeps reading keys meanwhile) and none spins.
 #include "platform/pc.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <deque>
 
 #include "platform/cp437.h"
+#include "platform/curdir.h"
 
 uint8_t VideoMemory[VideoBytes];
 CrtController Crt;
@@ -245,9 +244,7 @@ void RunError(int code, uint32_t site, std::string_view name, int error) {
   std::string detail;
   if (!name.empty() && error != 0) {
     // The directory the program is in may not be the one it started in.
-    std::string path(name);
-    char cwd[4096];
-    if (path[0] != '/' && getcwd(cwd, sizeof cwd)) path = std::string(cwd) + "/" + path;
+    std::string path = AbsoluteName(name);
     // A control byte in a name must not act on the terminal the line goes to.
     detail = "zelview: " + MessageText(path) + ": " + std::strerror(error) + "\n";
   }

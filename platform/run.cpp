@@ -8,13 +8,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <new>
 #include <string_view>
 #include <utility>
 
 #include "platform/compose.h"
 #include "platform/cp437.h"
+#include "platform/curdir.h"
 #include "platform/files.h"
 #include "platform/frontend.h"
 #include "platform/pc.h"
@@ -74,12 +74,12 @@ void EmptyLastDirectory(const std::string& file) {
 std::string WriteLastDirectory(const std::string& file) {
   if (file.empty()) return {};
   const char* path = file.c_str();
-  std::error_code error;
-  std::string dir = std::filesystem::current_path(error).string();
-  if (error) {
-    return LastDirectoryReport(
-        path,
-        "is left empty: the directory the run ended in cannot be named (" + error.message() + ")");
+  int error = 0;
+  std::string dir = CurrentDirectory(error);
+  if (dir.empty()) {
+    return LastDirectoryReport(path,
+                               "is left empty: the directory the run ended in cannot be named (" +
+                                   std::string(std::strerror(error)) + ")");
   }
   std::string problem;
   int fd = OpenLastDirectory(path, problem);
@@ -146,9 +146,9 @@ void SayAfterRun(const std::string& text) {
   AfterRun += text;
 }
 
-int RunProgram(const std::vector<std::string>& words, const RunSettings& settings) {
+int RunProgram(ProgramEntry entry, const std::vector<std::string>& words,
+               const RunSettings& settings) {
   ResetPc();
-  ResetProgram();
   CurrentRun = settings;
   AfterRun.clear();
   HeapStart(settings.HeapCap);
@@ -159,7 +159,7 @@ int RunProgram(const std::vector<std::string>& words, const RunSettings& setting
     // A block the C++ library cannot get outside the heap is the heap's failure too,
     // reported after the display is given back like any other, not an abort.
     try {
-      ProgramMain(words);
+      entry(words);
     } catch (const std::bad_alloc&) {
       RunError(OutOfMemoryCode, SiteAllocateOutside);
     }

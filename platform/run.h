@@ -1,7 +1,7 @@
 // One run of the program as a process runs it: the command words and the settings from
 // the environment, a fresh machine, the program's entry, and the way back out however
-// the run ended. main calls RunProgram; the tests call it many times in one process,
-// with the settings as plain values.
+// the run ended. main calls RunProgram with the program's entry; the tests call it many
+// times in one process, with the settings as plain values.
 #pragma once
 
 #include <cstddef>
@@ -30,16 +30,17 @@ RunSettings RunSettingsFromEnvironment();
 // already split and unquoted the line); an argument with no byte above 32 is no word.
 std::vector<std::string> CommandWords(int argc, char** argv);
 
-// One whole run: resets the machine and the program's state, runs the program on the
-// words, gives the display back however the run ended, writes the last directory, and
-// returns the exit status.
-int RunProgram(const std::vector<std::string>& words, const RunSettings& settings = {});
+// The program's entry (ProgramMain in shell/program.h): it puts the program's globals
+// as a fresh process has them, runs on the words and ends through EndProgram. The
+// platform is handed it rather than naming it, so that it links nothing above itself.
+using ProgramEntry = void (*)(const std::vector<std::string>& words);
+
+// One whole run: resets the machine, runs the entry on the words, gives the display back
+// however the run ended, writes the last directory, and returns the exit status (0 when
+// the entry returns).
+int RunProgram(ProgramEntry entry, const std::vector<std::string>& words,
+               const RunSettings& settings = {});
 
 // A message for the standard error once the display is given back at the end of this
 // run.
 void SayAfterRun(const std::string& text);
-
-// Defined by the program. ResetProgram puts every global of the program as a fresh
-// process has it (zero); ProgramMain is its entry, which ends only through EndProgram.
-void ResetProgram();
-[[noreturn]] void ProgramMain(const std::vector<std::string>& words);

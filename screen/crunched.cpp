@@ -1,15 +1,8 @@
 // The decoder of the compact screen format, and the screens a run draws with it.
 #include "screen/crunched.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-
 #include "platform/pc.h"
+#include "platform/smallfile.h"
 #include "screen/art.h"
 
 // Offsets are 16-bit on purpose: the screen segment is 64 KiB and a position that runs
@@ -72,45 +65,10 @@ const ScreenPlace ScreenPlaces[ScreenCount] = {
 namespace {
 
 // A pack's art file is a few screens of text; anything much larger is not one.
-constexpr size_t PackArtMaxBytes = 64 << 10;
+constexpr size_t PackArtMaxKiB = 64;
 
 // The bytes of the pack's screens in use, for the rest of the run.
 std::vector<PackScreen> PackScreens;
-
-bool ReadWhole(const std::string& path, std::string& text, std::string& error) {
-  // Not blocking: a FIFO of that name must not hold up the start.
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    error = std::string("cannot be read: ") + std::strerror(errno);
-    return false;
-  }
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    error = "cannot be read: not a regular file";
-    close(fd);
-    return false;
-  }
-  text.clear();
-  char buffer[8192];
-  for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = std::string("cannot be read: ") + std::strerror(errno);
-      close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<size_t>(n));
-    if (text.size() > PackArtMaxBytes) {
-      error = "larger than 64 KiB";
-      close(fd);
-      return false;
-    }
-  }
-  close(fd);
-  return true;
-}
 
 const ScreenPlace* PlaceOf(const std::string& name) {
   for (const ScreenPlace& place : ScreenPlaces) {
@@ -123,12 +81,9 @@ std::string Line(int line, const std::string& what) {
   return "line " + std::to_string(line) + ": " + what;
 }
 
-}  // namespace
-
-bool ReadPackArt(const std::string& path, std::vector<PackScreen>& screens, std::string& error) {
+// The screens an art file's text gives, as ReadPackArt says.
+bool PackScreensOf(const std::string& text, std::vector<PackScreen>& screens, std::string& error) {
   screens.clear();
-  std::string text;
-  if (!ReadWhole(path, text, error)) return false;
   std::vector<ArtScreen> arts;
   if (!ReadArt(text, arts, error)) return false;
   std::vector<PackScreen> read;
@@ -174,6 +129,15 @@ bool ReadPackArt(const std::string& path, std::vector<PackScreen>& screens, std:
   return true;
 }
 
+}  // namespace
+
+bool ReadPackArt(const std::string& path, std::vector<PackScreen>& screens, std::string& error) {
+  screens.clear();
+  std::string text;
+  if (ReadSmallFile(path, PackArtMaxKiB, text, error) != SmallFile::Read) return false;
+  return PackScreensOf(text, screens, error);
+}
+
 void UseBuiltInScreens() {
   PackScreens.clear();
   ExitScreen = {BuiltInExitScreen, BuiltInExitScreenLength};
@@ -184,10 +148,11 @@ void UseBuiltInScreens() {
 
 std::string TakePackScreens() {
   UseBuiltInScreens();
-  std::error_code missing;
-  if (!std::filesystem::exists(PackArtName, missing)) return "";
-  std::string error;
-  if (!ReadPackArt(PackArtName, PackScreens, error)) {
+  std::string text, error;
+  // No file is no fault: the pack keeps the built-in screens.
+  SmallFile read = ReadSmallFile(PackArtName, PackArtMaxKiB, text, error);
+  if (read == SmallFile::Absent) return "";
+  if (read != SmallFile::Read || !PackScreensOf(text, PackScreens, error)) {
     PackScreens.clear();
     return std::string(PackArtName) + ": " + error;
   }

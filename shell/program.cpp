@@ -1,9 +1,8 @@
 // Start-up, the choice of mode, and shut-down.
 #include "shell/program.h"
 
-#include <cstdio>
-
 #include "lister/lister.h"
+#include "platform/output.h"
 #include "platform/pc.h"
 #include "platform/run.h"
 #include "screen/console.h"
@@ -15,6 +14,8 @@
 
 int StartupMode = 3;
 HeapMarkValue HeapMark = 0;
+
+namespace {
 
 // As the run time does before the program starts: every global zeroed. Start-up then
 // gives the settings their values.
@@ -29,8 +30,6 @@ void ResetProgram() {
   DirHead = nullptr;
   LinesTail = nullptr;
 }
-
-namespace {
 
 void TakeScreen() {
   SetVideoMode(3);
@@ -52,6 +51,7 @@ void TakeScreen() {
 }  // namespace
 
 [[noreturn]] void ProgramMain(const std::vector<std::string>& words) {
+  ResetProgram();
   ConsoleStart();
   // The pack's own screens serve the whole run, whichever directory it moves to; what
   // is wrong with them is said once the display is given back.
@@ -88,12 +88,12 @@ int CheckArt(const std::string& path) {
   std::vector<PackScreen> screens;
   std::string error;
   if (!ReadPackArt(name, screens, error)) {
-    std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+    WriteStderr(name + ": " + error + "\n");
     return 1;
   }
   std::string held;
   for (const PackScreen& screen : screens)
     held += std::string(held.empty() ? "" : ", ") + screen.Place->Name;
-  std::printf("%s: good; it gives %s\n", name.c_str(), held.c_str());
+  WriteStdout(name + ": good; it gives " + held + "\n");
   return 0;
 }

@@ -1,6 +1,6 @@
-// The program's entry (ProgramMain, see platform/run.h), its two modes and its
-// shut-down: the top floor, which starts the lister or the viewer. Each setting lives
-// with its owner (the viewer's colours and tab width in viewer/, the mask in lister/).
+// The program's entry, its two modes and its shut-down: the top floor, which starts
+// the lister or the viewer. Each setting lives with its owner (the viewer's colours and
+// tab width in viewer/, the mask in lister/).
 #pragma once
 
 #include <string>
@@ -10,6 +10,11 @@
 
 extern int StartupMode;
 extern HeapMarkValue HeapMark;
+
+// The entry that RunProgram (platform/run.h) is handed: first every global of the
+// program as a fresh process has it (zero), as the run time did before a DOS program
+// started, then the run on the command words. It ends only through EndProgram.
+[[noreturn]] void ProgramMain(const std::vector<std::string>& words);
 
 // zelview --check-art [FILE]: reads FILE (the current directory's ZELVIEW.ART when
 // empty) as a pack's own screens would be read, without running. Says what it holds on

@@ -11,12 +11,8 @@ set(ZEL_ART_FILES
 
 # The tool shares the art reader with the program (which reads a pack's own screens
 # with it) and needs only the code page 437 table of the platform besides.
-add_executable(crunch
-  tools/crunch.cpp
-  screen/art.cpp
-  platform/cp437.cpp
-)
-target_include_directories(crunch PRIVATE ${CMAKE_SOURCE_DIR})
+add_executable(crunch tools/crunch.cpp)
+target_link_libraries(crunch PRIVATE zelart)
 
 set(ZEL_SCREENS_SOURCE ${CMAKE_BINARY_DIR}/generated/screens.cpp)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/generated)
@@ -27,3 +23,9 @@ add_custom_command(
   COMMENT "Crunching the built-in screens"
   VERBATIM
 )
+
+# The README's screenshots, drawn by the same composition from headless runs.
+if(NOT EMSCRIPTEN)
+  add_executable(pictures tools/pictures.cpp)
+  target_link_libraries(pictures PRIVATE zelshell zelheadless zelpixelfiles)
+endif()

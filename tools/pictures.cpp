@@ -8,10 +8,9 @@
 // Every picture is one whose dots do not depend on the blink phase at which it is
 // taken, or is taken with the cursor shown, so the files only change when the program
 // does; the window's smoke test finds the same bytes among the window's own pictures.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -19,10 +18,12 @@
 #include <vector>
 
 #include "frontends/headless/headless.h"
+#include "platform/curdir.h"
 #include "platform/font.h"
 #include "platform/pc.h"
 #include "platform/png.h"
 #include "platform/run.h"
+#include "shell/program.h"
 
 namespace {
 
@@ -95,33 +96,33 @@ int main(int argc, char** argv) {
                  error.c_str());
     return 1;
   }
-  if (chdir(argv[1]) != 0) {
-    std::perror(argv[1]);
+  if (int failed = SetCurrentDirectory(argv[1])) {
+    std::fprintf(stderr, "%s: %s\n", argv[1], std::strerror(failed));
     return 1;
   }
   const uint8_t down = 80, pgdn = 81;
 
   Script({});
-  RunProgram({});
+  RunProgram(ProgramMain, {});
   SaveLast("lister.png");
 
   Script({{nullptr, pgdn}, {nullptr, pgdn}, {nullptr, down}});
-  RunProgram({"TIDES.ZEL"});
+  RunProgram(ProgramMain, {"TIDES.ZEL"});
   SaveLast("viewer.png");
 
   Script({{nullptr, pgdn}, {"s", 0}, {"lantern", 0}});
-  RunProgram({"TIDES.ZEL"});
+  RunProgram(ProgramMain, {"TIDES.ZEL"});
   SaveLast("dialog.png");
 
   // The information page half way through its third glide, the title bar below.
   Script({{"\r", 0}, {nullptr, down}, {nullptr, down}, {nullptr, down}});
-  RunProgram({});
+  RunProgram(ProgramMain, {});
   SaveFrame(
       "infopage.png", [](const Frame& f) { return f.LineCompare == 384 && f.Fine == 8; }, 1);
 
   // The exit screen with the sweep's line two fifths of the way across.
   Script({{"\x1b", 0}});
-  RunProgram({"TIDES.ZEL"});
+  RunProgram(ProgramMain, {"TIDES.ZEL"});
   SaveFrame(
       "exit.png", [](const Frame& f) { return f.Start == 0 && f.LineCompare == 0x3FF; }, 62);
   return Failed ? 1 : 0;

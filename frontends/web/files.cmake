@@ -1,7 +1,8 @@
 # The web page: the program compiled to WebAssembly with the web front end, in one
-# static folder (ZEL_WEB_DIR, build-web/ by default) with the page and its script.
-# Configured with Emscripten's toolchain (emcmake), see ./zel web.
-set(ZEL_WEB_DIR ${CMAKE_SOURCE_DIR}/build-web CACHE PATH "Where the page is written")
+# static folder (ZEL_WEB_DIR, page/ in the build directory unless told; ./zel web names
+# build-web/) with the page and its script. Configured with Emscripten's toolchain
+# (emcmake), see ./zel web.
+set(ZEL_WEB_DIR ${CMAKE_BINARY_DIR}/page CACHE PATH "Where the page is written")
 set(ZEL_WEB_FONT /usr/share/consolefonts/default8x16.psf.gz CACHE FILEPATH
   "The console font the page carries (PSF, compressed or not)")
 set(ZEL_WEB_PACK ${CMAKE_SOURCE_DIR}/examples/pack CACHE PATH
@@ -19,13 +20,9 @@ add_custom_command(
 
 add_executable(zelview-web
   ${CMAKE_SOURCE_DIR}/frontends/web/web.cpp
-  ${CMAKE_SOURCE_DIR}/frontends/window/keymap.cpp
-  ${CMAKE_SOURCE_DIR}/frontends/window/scaling.cpp
-  ${CMAKE_SOURCE_DIR}/platform/raster.cpp
-  ${CMAKE_SOURCE_DIR}/platform/font.cpp
   ${ZEL_WEB_FONT_PSF}
 )
-target_link_libraries(zelview-web PRIVATE zelcore)
+target_link_libraries(zelview-web PRIVATE zelshell zelwindowparts zelpixels)
 # The pack's files are embedded as they are when the page is linked.
 file(GLOB_RECURSE ZEL_WEB_PACK_FILES CONFIGURE_DEPENDS ${ZEL_WEB_PACK}/*)
 set_target_properties(zelview-web PROPERTIES

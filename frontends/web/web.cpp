@@ -29,10 +29,12 @@
 #include "frontends/window/keymap.h"
 #include "frontends/window/scaling.h"
 #include "platform/cp437.h"
+#include "platform/curdir.h"
 #include "platform/font.h"
 #include "platform/pc.h"
 #include "platform/raster.h"
 #include "platform/run.h"
+#include "shell/program.h"
 #include "viewer/lines.h"
 
 namespace {
@@ -356,10 +358,11 @@ int main() {
   // one thread: a file is read in one pass, as a pipe is.
   const RunSettings settings = RunSettingsFrom("64M", nullptr);
   LoaderParts = -1;
-  if (chdir("/pack") != 0) std::perror("/pack");
+  if (int error = SetCurrentDirectory("/pack"))
+    std::fprintf(stderr, "/pack: %s\n", std::strerror(error));
   std::vector<std::string> words;
   for (;;) {
-    int status = RunProgram(words, settings);
+    int status = RunProgram(ProgramMain, words, settings);
     words.clear();
     bool run_again = false;
     if (Restart.empty()) {
@@ -375,7 +378,8 @@ int main() {
         words.push_back(dir.substr(slash + 1));
         dir.resize(slash);
       }
-      if (chdir(dir.c_str()) != 0) std::perror(dir.c_str());
+      if (int error = SetCurrentDirectory(dir))
+        std::fprintf(stderr, "%s: %s\n", dir.c_str(), std::strerror(error));
     }
   }
 }

@@ -22,6 +22,7 @@
 #include "platform/compose.h"
 #include "platform/cp437.h"
 #include "platform/run.h"
+#include "shell/program.h"
 
 namespace {
 
@@ -267,7 +268,7 @@ int main(int argc, char** argv) {
   HeadlessReset();
   std::istringstream names(keys);
   for (std::string name; names >> name;) QueueKey(name);
-  RunProgram(words, RunSettingsFromEnvironment());
+  RunProgram(ProgramMain, words, RunSettingsFromEnvironment());
   if (Headless.Frames.empty()) {
     std::fprintf(stderr, "model_dump: the program presented no picture\n");
     return 2;

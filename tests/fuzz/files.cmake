@@ -23,17 +23,12 @@ if(ZEL_FUZZ)
   string(APPEND CMAKE_EXE_LINKER_FLAGS " -fsanitize=address,undefined")
 
   # What the executables share, compiled once.
-  add_library(zelfuzzparts OBJECT
-    tests/fuzz/targets.cpp
-    frontends/headless/headless.cpp
-    frontends/term/keys.cpp
-  )
-  target_include_directories(zelfuzzparts PRIVATE ${CMAKE_SOURCE_DIR})
+  add_library(zelfuzzparts OBJECT tests/fuzz/targets.cpp)
+  target_link_libraries(zelfuzzparts PUBLIC zelshell zelterminal zelpixelfiles)
 
   foreach(target loader uncrunch key_decoder font program art)
-    add_executable(fuzz_${target} tests/fuzz/fuzz_${target}.cpp $<TARGET_OBJECTS:zelfuzzparts>)
-    target_include_directories(fuzz_${target} PRIVATE ${CMAKE_SOURCE_DIR})
-    target_link_libraries(fuzz_${target} PRIVATE zelcore zelpixels)
+    add_executable(fuzz_${target} tests/fuzz/fuzz_${target}.cpp)
+    target_link_libraries(fuzz_${target} PRIVATE zelfuzzparts zelheadless)
     target_link_options(fuzz_${target} PRIVATE -fsanitize=fuzzer)
   endforeach()
 endif()

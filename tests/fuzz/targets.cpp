@@ -290,7 +290,7 @@ void RunOnce(const std::vector<std::string>& words, const uint8_t* data, size_t 
   EnterFixture();
   HeadlessReset();
   ScriptFromBytes(data, size);
-  int status = RunProgram(words, settings);
+  int status = RunProgram(ProgramMain, words, settings);
   CheckRun(status, mode);
   LeaveFixture(cwd);
   close(cwd);

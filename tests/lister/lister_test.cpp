@@ -333,7 +333,7 @@ TEST(Lister, CtrlBreakEndsAnEndlessLoad) {
     for (int i = 10; i < row; ++i) ScriptExtended(80);
     ScriptKeys("\r");
     InterruptWithBreak();
-    EXPECT_EQ(RunProgram({}), 255) << name;
+    EXPECT_EQ(RunProgram(ProgramMain, {}), 255) << name;
     bool caret = false;
     for (int r = 1; r <= 25; ++r)
       caret |= FrameRowText(Headless.Last, r).find("^C") != std::string::npos;
@@ -348,7 +348,7 @@ TEST(Lister, CtrlBreakEndsALongScan) {
   InDirectory in(pack.Dir.Path);
   HeadlessReset();
   InterruptWithBreak();
-  EXPECT_EQ(RunProgram({}), 255);
+  EXPECT_EQ(RunProgram(ProgramMain, {}), 255);
   for (const Frame& frame : Headless.Frames)
     EXPECT_EQ(FrameRowText(frame, 10).find("ZELINFO.ZEL"), std::string::npos);
   EXPECT_NE(FrameRowText(Headless.Last, 1).find("^C"), std::string::npos);

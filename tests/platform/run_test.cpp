@@ -1,4 +1,5 @@
-// A run's decisions over plain strings: the command words and the settings.
+// A run's decisions over plain strings: the command words and the settings; and a run
+// of whatever entry it is handed.
 #include "platform/run.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +7,35 @@
 #include <string>
 #include <vector>
 
+#include "frontends/headless/headless.h"
+#include "platform/pc.h"
+
 namespace {
+
+std::vector<std::string> Heard;
+
+void EndsWithSeven(const std::vector<std::string>& words) {
+  Heard = words;
+  EndProgram(7, "report\n", "detail\n");
+}
+
+void Returns(const std::vector<std::string>& words) {
+  Heard = words;
+}
+
+TEST(Run, RunsTheEntryItIsHanded) {
+  HeadlessReset();
+  EXPECT_EQ(RunProgram(EndsWithSeven, {"a", "b"}), 7);
+  EXPECT_EQ(Heard, (std::vector<std::string>{"a", "b"}));
+  EXPECT_TRUE(Headless.Closed);
+  EXPECT_EQ(Headless.Stdout, "report\n");
+  EXPECT_EQ(Headless.Stderr, "detail\n");
+  // An entry that returns ends the run as a normal end does.
+  HeadlessReset();
+  EXPECT_EQ(RunProgram(Returns, {"c"}), 0);
+  EXPECT_EQ(Heard, (std::vector<std::string>{"c"}));
+  EXPECT_TRUE(Headless.Closed);
+}
 
 TEST(Run, CommandWords) {
   std::vector<std::string> args = {"zelview", "", " ", "a b", "\t", "x"};

@@ -66,7 +66,7 @@ TEST(Program, NoTerminalEndsAtOnceWithAStatus) {
   HeadlessReset();
   Headless.RefuseOpen = true;
   ScriptKeys("\x1b");
-  EXPECT_EQ(RunProgram({dir.Write("f.zel", "x")}), 1);
+  EXPECT_EQ(RunProgram(ProgramMain, {dir.Write("f.zel", "x")}), 1);
   EXPECT_FALSE(Headless.HaveLast);
 }
 
@@ -90,7 +90,7 @@ TEST(Program, CtrlBreakEndsAtTheNextKeyRead) {
   ScriptExtended(80);
   ScriptBreak();
   ScriptKeys("\x1b");
-  EXPECT_EQ(RunProgram({dir.Write("f.zel", "a\r\nb\r\n")}), 255);
+  EXPECT_EQ(RunProgram(ProgramMain, {dir.Write("f.zel", "a\r\nb\r\n")}), 255);
   // "^C" goes where the cursor was: after the progress bar in the status row, which the
   // line end then scrolls up by one row.
   EXPECT_NE(FrameRowText(Headless.Last, 24).find("^C"), std::string::npos);

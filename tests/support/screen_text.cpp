@@ -83,5 +83,5 @@ int RunWith(const std::vector<std::string>& words, const std::vector<Key>& keys,
       ScriptKeys(std::string(1, static_cast<char>(key.Ascii)));
     }
   }
-  return RunProgram(words, settings);
+  return RunProgram(ProgramMain, words, settings);
 }

@@ -1,0 +1,36 @@
+// The current directory over POSIX: see curdir.h.
+#include "platform/curdir.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+std::string CurrentDirectory(int& error) {
+  // A path has no fixed longest length: the buffer grows until the name fits.
+  std::vector<char> buffer(4096);
+  for (;;) {
+    if (getcwd(buffer.data(), buffer.size())) {
+      error = 0;
+      return buffer.data();
+    }
+    if (errno != ERANGE) {
+      error = errno;
+      return {};
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+int SetCurrentDirectory(std::string_view path) {
+  std::string name(path);
+  return chdir(name.c_str()) == 0 ? 0 : errno;
+}
+
+std::string AbsoluteName(std::string_view name) {
+  std::string path(name);
+  if (path.empty() || path[0] == '/') return path;
+  int error = 0;
+  std::string dir = CurrentDirectory(error);
+  return dir.empty() ? path : dir + "/" + path;
+}
