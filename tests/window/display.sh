@@ -26,12 +26,15 @@ start_display() {  # start_display WORK
 # Waits (up to 10 s) for the window of process PID and gives it the keyboard; sets win.
 # False when the process ends first or no window comes.
 find_window() {  # find_window PID
+  # The window of this process only: the window of a run that just ended can still be
+  # listed for a moment, and focusing it then fails. A window that goes away between the
+  # search and the focus is searched for again.
   win=""
   for _ in $(seq 1 200); do
-    win=$(xdotool search --onlyvisible --name '^zelview$' 2>/dev/null | head -1 || true)
-    [ -n "$win" ] && break
+    win=$(xdotool search --onlyvisible --pid "$1" --name '^zelview$' 2>/dev/null | head -1 || true)
+    if [ -n "$win" ] && xdotool windowfocus --sync "$win" 2>/dev/null; then return 0; fi
     kill -0 "$1" 2>/dev/null || return 1
     sleep 0.05
   done
-  [ -n "$win" ] && xdotool windowfocus --sync "$win" 2>/dev/null
+  return 1
 }
