@@ -458,6 +458,20 @@ $owners"
   check_copyright "$unpacked/usr/share/doc/$name/copyright" "$source"
 }
 
+# The README's "`NAME` (about N KB)" is the package's size to within a fifth.
+check_readme_size() {  # check_readme_size DEB SOURCE
+  local name size said
+  name=$(dpkg-deb -f "$1" Package)
+  size=$(stat -c %s "$1")
+  echo "package: $(basename "$1"), $size bytes"
+  said=$(grep -o "\`$name\` (about [0-9]* KB)" "$2/README.md" | head -n 1 | tr -dc 0-9)
+  [ -n "$said" ] || fail "the README does not give $name's size as \"\`$name\` (about N KB)\""
+  if [ $((size * 5)) -lt $((said * 4000)) ] || [ $((size * 5)) -gt $((said * 6000)) ]; then
+    fail "the README says $name is about $said KB; it is $size bytes"
+  fi
+  ok "the README's size of $name, about $said KB, is right"
+}
+
 package() {
   local build=$1 source=$2 window=$3 version=${4:-}
   [ -n "$version" ] || version=1.0.0
@@ -484,7 +498,7 @@ $(cat "$scratch/cpack.log")"
   check_fields "$terminal" zelview "$version"
   check_depends "$terminal" "libc6 libtinfo6" "console-data libsdl2-2.0-0 zelview-window"
   check_contents "$terminal" "$(terminal_files "$source")" "$source"
-  echo "package: $(basename "$terminal"), $(stat -c %s "$terminal") bytes"
+  check_readme_size "$terminal" "$source"
   if [ "$window" = window ]; then
     check_fields "$windowdeb" zelview-window "$version"
     check_depends "$windowdeb" "zelview console-data libsdl2-2.0-0 libc6" ""
@@ -498,7 +512,7 @@ $(cat "$scratch/cpack.log")"
     [ "$(readlink -- "$scratch/unpacked/zelview-window/usr/share/man/man1/zelview-window.1.gz")" = \
       zelview.1.gz ] || fail "zelview-window's page is not a link to zelview.1.gz"
     ok "zelview-window's page links to zelview.1.gz, which zelview holds"
-    echo "package: $(basename "$windowdeb"), $(stat -c %s "$windowdeb") bytes"
+    check_readme_size "$windowdeb" "$source"
   fi
 
   if [ "${ZEL_PACKAGE_INSTALL:-}" = 1 ]; then
