@@ -34,10 +34,13 @@ need() {  # need COMMAND PACKAGE
 scratch=""
 manifests=""             # the build folder whose install_manifest*.txt are put back
 package_installed=false  # packages are installed on this machine by this test
+# apt-get waiting up to two minutes while another apt or dpkg holds its lock.
+apt_get() {  # apt_get WORDS...
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=120 -y -q "$@"
+}
 cleanup() {
   if $package_installed; then
-    DEBIAN_FRONTEND=noninteractive apt-get purge -y -q zelview-window zelview >/dev/null 2>&1 ||
-      true
+    apt_get purge zelview-window zelview >/dev/null 2>&1 || true
   fi
   if [ -n "$manifests" ]; then
     rm -f -- "$manifests"/install_manifest*.txt
@@ -329,7 +332,7 @@ is_installed() {  # is_installed PACKAGE
 }
 
 apt_install() {  # apt_install DEB
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$1" >"$scratch/apt.log" 2>&1 ||
+  apt_get install "$1" >"$scratch/apt.log" 2>&1 ||
     fail "apt-get install $1 failed:
 $(cat "$scratch/apt.log")"
   ok "apt-get installed $(basename "$1")"
@@ -380,8 +383,8 @@ install_packages() {  # install_packages TERMINAL_DEB [WINDOW_DEB]
     check_window_runs /usr/bin/zelview-window
   fi
 
-  DEBIAN_FRONTEND=noninteractive apt-get purge -y -q zelview-window zelview \
-    >"$scratch/apt.log" 2>&1 || fail "apt-get purge zelview-window zelview failed:
+  apt_get purge zelview-window zelview >"$scratch/apt.log" 2>&1 ||
+    fail "apt-get purge zelview-window zelview failed:
 $(cat "$scratch/apt.log")"
   package_installed=false
   local left=()
