@@ -42,13 +42,59 @@ target_link_options(zelview-web PRIVATE
   "SHELL:--embed-file ${ZEL_WEB_FONT_PSF}@/font.psf"
 )
 
-# The page and its script beside the program.
+# The page carries the font, so it carries what the font's licence asks for: a note
+# under the picture with the font's licence and where the font's source is, the
+# licence's text beside the page, and our own licence. Whoever copies the folder passes
+# all of it on. For a font from a Debian package the note is made from what dpkg knows
+# of it; for another font ZEL_WEB_FONT_NOTE must say it.
+set(ZEL_WEB_FONT_LICENCE /usr/share/common-licenses/GPL-2 CACHE FILEPATH
+  "The text of the licence of the font the page carries, put beside the page as NAME.txt")
+set(ZEL_WEB_FONT_NOTE "" CACHE STRING
+  "The note under the picture on the font and its licence (HTML); empty: made from the font's Debian package")
+set(ZEL_WEB_STAGE ${CMAKE_BINARY_DIR}/page)
+get_filename_component(ZEL_WEB_FONT_LICENCE_NAME ${ZEL_WEB_FONT_LICENCE} NAME)
+set(ZEL_WEB_FONT_LICENCE_NAME ${ZEL_WEB_FONT_LICENCE_NAME}.txt)
+configure_file(${ZEL_WEB_FONT_LICENCE} ${ZEL_WEB_STAGE}/${ZEL_WEB_FONT_LICENCE_NAME} COPYONLY)
+configure_file(${CMAKE_SOURCE_DIR}/LICENSE ${ZEL_WEB_STAGE}/LICENSE.txt COPYONLY)
+if(NOT ZEL_WEB_FONT_NOTE)
+  file(REAL_PATH ${ZEL_WEB_FONT} ZEL_WEB_FONT_FILE)
+  execute_process(COMMAND dpkg-query -S ${ZEL_WEB_FONT_FILE}
+    OUTPUT_VARIABLE ZEL_WEB_FONT_OWNER OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  string(REGEX REPLACE ":.*" "" ZEL_WEB_FONT_OWNER "${ZEL_WEB_FONT_OWNER}")
+  # Only console-data's fonts are known to be under the GPL, version 2.
+  if(NOT ZEL_WEB_FONT_OWNER STREQUAL "console-data")
+    message(FATAL_ERROR "The page's font ${ZEL_WEB_FONT} is not console-data's: set "
+      "ZEL_WEB_FONT_NOTE to a note on its licence and where its source is, and "
+      "ZEL_WEB_FONT_LICENCE to its licence's text.")
+  endif()
+  execute_process(
+    COMMAND dpkg-query -W -f=\${source:Package}\t\${source:Version} ${ZEL_WEB_FONT_OWNER}
+    OUTPUT_VARIABLE ZEL_WEB_FONT_SOURCE)
+  string(REPLACE "\t" ";" ZEL_WEB_FONT_SOURCE "${ZEL_WEB_FONT_SOURCE}")
+  list(GET ZEL_WEB_FONT_SOURCE 0 ZEL_WEB_FONT_SOURCE_PACKAGE)
+  list(GET ZEL_WEB_FONT_SOURCE 1 ZEL_WEB_FONT_SOURCE_VERSION)
+  string(REPLACE ":" "%3A" ZEL_WEB_FONT_SOURCE_PATH
+    "${ZEL_WEB_FONT_SOURCE_PACKAGE}/${ZEL_WEB_FONT_SOURCE_VERSION}")
+  string(REGEX REPLACE "\\.psf(\\.gz)?$" "" ZEL_WEB_FONT_NAME "${ZEL_WEB_FONT_FILE}")
+  get_filename_component(ZEL_WEB_FONT_NAME ${ZEL_WEB_FONT_NAME} NAME)
+  set(ZEL_WEB_FONT_NOTE "The picture is drawn with the console font ${ZEL_WEB_FONT_NAME} of \
+Debian's ${ZEL_WEB_FONT_OWNER}, under the <a href=\"${ZEL_WEB_FONT_LICENCE_NAME}\">GNU General \
+Public License, version 2</a>; its source is Debian's source package \
+${ZEL_WEB_FONT_SOURCE_PACKAGE} ${ZEL_WEB_FONT_SOURCE_VERSION} (<a \
+href=\"https://snapshot.debian.org/package/${ZEL_WEB_FONT_SOURCE_PATH}/\">snapshot.debian.org</a>). \
+zelview itself is under the <a href=\"LICENSE.txt\">MIT licence</a>.")
+endif()
+configure_file(${CMAKE_SOURCE_DIR}/frontends/web/index.html ${ZEL_WEB_STAGE}/index.html @ONLY)
+
+# The page and its script beside the program, with the licences.
 set(ZEL_WEB_PAGE_FILES)
-foreach(page index.html page.js)
+foreach(from ${ZEL_WEB_STAGE}/index.html ${CMAKE_SOURCE_DIR}/frontends/web/page.js
+    ${ZEL_WEB_STAGE}/${ZEL_WEB_FONT_LICENCE_NAME} ${ZEL_WEB_STAGE}/LICENSE.txt)
+  get_filename_component(page ${from} NAME)
   add_custom_command(
     OUTPUT ${ZEL_WEB_DIR}/${page}
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/frontends/web/${page} ${ZEL_WEB_DIR}/${page}
-    DEPENDS ${CMAKE_SOURCE_DIR}/frontends/web/${page}
+    COMMAND ${CMAKE_COMMAND} -E copy ${from} ${ZEL_WEB_DIR}/${page}
+    DEPENDS ${from}
     VERBATIM)
   list(APPEND ZEL_WEB_PAGE_FILES ${ZEL_WEB_DIR}/${page})
 endforeach()

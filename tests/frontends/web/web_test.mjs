@@ -3,8 +3,9 @@
 // exit sweep must be, dot for dot, the pictures the pictures tool draws headless (the
 // window's smoke test holds the window to the same bytes); every picture of a glide is
 // the first one moved by whole scan lines; Esc, Esc ends with status 0; "Run again"
-// starts a new run; picked files are listed and viewed. Every wait polls with a
-// deadline.
+// starts a new run; picked files are listed and viewed; the note on the font's licence
+// is under the picture, with the licences' texts beside the page. Every wait polls with
+// a deadline.
 //
 //   node web_test.mjs BUILD_WEB PICTURES PACKDIR
 import { execFileSync } from "node:child_process";
@@ -140,6 +141,34 @@ try {
   check(await page.evaluate(async (url) => window.differing(
     await window.expectedDots(window.zelview.picture()), await window.expectedDots(url)) === 0,
   expectedUrl("lister.png")), "picture() is not the lister's picture");
+
+  // Under the picture, the note on the font the page carries: its licence, whose text is
+  // in the folder, where its source is, and our own licence, in the folder too.
+  const fontNote = await page.evaluate(() => {
+    const n = document.getElementById("licence");
+    if (!n) return null;
+    return {
+      text: n.textContent,
+      links: [...n.querySelectorAll("a")].map((a) => a.getAttribute("href")),
+      below: n.getBoundingClientRect().top >=
+        document.getElementById("screen").getBoundingClientRect().bottom,
+    };
+  });
+  check(fontNote !== null && fontNote.below, "there is no note on the font under the picture");
+  if (fontNote) {
+    check(/console font .* console-data, under the GNU General Public License, version 2/
+      .test(fontNote.text), `the note does not give the font's licence: ${fontNote.text}`);
+    const inFolder = (href) =>
+      fontNote.links.includes(href) && fs.existsSync(path.join(root, href)) ?
+        fs.readFileSync(path.join(root, href), "utf8") : "";
+    check(/^\s*GNU GENERAL PUBLIC LICENSE\s+Version 2,/.test(inFolder("GPL-2.txt")),
+      "the note does not link to the GPL-2's text beside the page");
+    check(inFolder("LICENSE.txt") ===
+      fs.readFileSync(new URL("../../../LICENSE", import.meta.url), "utf8"),
+    "the note does not link to our LICENSE beside the page");
+    check(fontNote.links.some((href) => /^https:.*console-data/.test(href)),
+      `the note does not say where the font's source is: ${fontNote.links.join(" ")}`);
+  }
 
   // A file from the lister: TIDES.ZEL two pages and a line down.
   await keys("ArrowDown", "ArrowDown", "ArrowDown", "Enter");
