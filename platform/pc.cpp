@@ -13,7 +13,7 @@
 #include <cstring>
 #include <deque>
 
-#include "platform/cp437.h"
+#include "platform/utf8.h"
 
 uint8_t VideoMemory[VideoBytes];
 CrtController Crt;

@@ -13,10 +13,10 @@
 #include <utility>
 
 #include "platform/compose.h"
-#include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/frontend.h"
 #include "platform/pc.h"
+#include "platform/utf8.h"
 
 namespace {
 

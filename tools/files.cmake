@@ -10,11 +10,13 @@ set(ZEL_ART_FILES
 )
 
 # The tool shares the art reader with the program (which reads a pack's own screens
-# with it) and needs only the code page 437 table of the platform besides.
+# with it) and needs only the code page 437 table and the UTF-8 decoder of the platform
+# besides.
 add_executable(crunch
   tools/crunch.cpp
   screen/art.cpp
   platform/cp437.cpp
+  platform/utf8.cpp
 )
 target_include_directories(crunch PRIVATE ${CMAKE_SOURCE_DIR})
 

@@ -33,6 +33,7 @@
 #include "platform/pc.h"
 #include "platform/raster.h"
 #include "platform/run.h"
+#include "platform/utf8.h"
 #include "viewer/lines.h"
 
 namespace {

@@ -21,6 +21,7 @@
 #include "platform/heap.h"
 #include "platform/pc.h"
 #include "platform/run.h"
+#include "platform/utf8.h"
 #include "screen/art.h"
 #include "screen/console.h"
 #include "screen/crunched.h"
@@ -419,10 +420,7 @@ int FuzzArt(const uint8_t* data, size_t size) {
     Check(e->find('\n') == std::string::npos, "art", "a reason of more than one line: " + *e);
     // A reason may quote the file's characters, but never a byte that is not UTF-8.
     for (size_t i = 0; i < e->size();) {
-      size_t at = i;
-      bool replaced = NextUtf8(*e, i) == 0xFFFD;
-      Check(!replaced || e->compare(at, 3, "\xEF\xBF\xBD") == 0, "art",
-            "a reason that is not UTF-8: " + *e);
+      Check(NextUtf8(*e, i) != NotUtf8, "art", "a reason that is not UTF-8: " + *e);
     }
   }
   for (const ArtScreen& art : arts) {
