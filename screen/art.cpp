@@ -84,7 +84,7 @@ bool ReadColours(std::string_view row, int line, std::vector<int>& out, std::str
     int v = c < 128 ? HexValue(static_cast<char>(c)) : -1;
     if (v < 0) {
       std::string shown;
-      if (c < 32 || c == 127) {
+      if (IsControl(c)) {
         shown = "a control character";
       } else {
         AppendUtf8(shown, c);
@@ -197,7 +197,8 @@ bool ReadLine(Reading& r, std::string_view s, int line, std::string& error) {
                   : s == "[back]" ? &r.Back
                                   : nullptr;
     if (next == nullptr) {
-      error = At(line, "unknown layer " + std::string(s) + " (use [glyphs], [fore] or [back])");
+      // The line is the file's own: it reaches the terminal only in its safe form.
+      error = At(line, "unknown layer " + MessageText(s) + " (use [glyphs], [fore] or [back])");
       return false;
     }
     if (next->Seen) {

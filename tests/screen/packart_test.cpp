@@ -141,6 +141,16 @@ std::vector<Fault> Faults() {
       {"a screen of no such name", Screen("MenuScreen", 1, {"x"}),
        "line 1: no screen is called MenuScreen"},
       {"the same screen twice", good + good, "line 9: a second InfoScreen"},
+      // What the file holds reaches the terminal only in its safe form: no escape
+      // sequence, no C1 control, and no NUL that would cut the message short.
+      {"an unknown layer holding escape sequences",
+       "screen ExitScreen\ntop 2\n[\x1b]2;PWNED\x07\x1b[?1049h\x1b[31m]\n",
+       "line 3: unknown layer [?]2;PWNED??[?1049h?[31m] (use [glyphs], [fore] or [back])"},
+      {"an unknown layer holding a NUL", std::string("screen ExitScreen\ntop 2\n[a\0b]\n", 30),
+       "line 3: unknown layer [a?b] (use [glyphs], [fore] or [back])"},
+      {"a C1 control as a colour",
+       "screen ExitScreen\ntop 2\n[glyphs]\n02|a\n[fore]\n02|\xC2\x9B\n[back]\n02|0\n",
+       "line 6: column 1: a control character is not a colour (0-9, A-F or .)"},
       {"an empty file", "", "holds no screen"},
       {"a directory", "", "cannot be read: not a regular file"},
   };
