@@ -247,7 +247,9 @@ void RunError(int code, uint32_t site, std::string_view name, int error) {
     // The directory the program is in may not be the one it started in.
     std::string path(name);
     char cwd[4096];
-    if (path[0] != '/' && getcwd(cwd, sizeof cwd)) path = std::string(cwd) + "/" + path;
+    if (path[0] != '/' && getcwd(cwd, sizeof cwd)) {
+      path = path == "." ? std::string(cwd) : std::string(cwd) + "/" + path;
+    }
     // A control byte in a name must not act on the terminal the line goes to.
     detail = "zelview: " + MessageText(path) + ": " + std::strerror(error) + "\n";
   }

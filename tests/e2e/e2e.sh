@@ -729,6 +729,9 @@ if [ -n "$shim" ]; then
     set -- $fault
     here=$work/model/pack start xterm-256color truecolor env LD_PRELOAD="$shim" "$1" "$zelview"
     expect_screen "Runtime error $2 at 1000:0005." "$1: report"
+    why="Permission denied"
+    [ "$2" = 030 ] && why="Input/output error"
+    expect_screen "zelview: $work/model/pack: $why" "$1: which directory and why"
     expect_exit $((10#$2)) "$1"
   done
 fi
