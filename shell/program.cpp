@@ -6,6 +6,7 @@
 #include "lister/lister.h"
 #include "platform/pc.h"
 #include "platform/run.h"
+#include "platform/utf8.h"
 #include "screen/console.h"
 #include "screen/crunched.h"
 #include "screen/fatal.h"
@@ -87,13 +88,15 @@ int CheckArt(const std::string& path) {
   std::string name = path.empty() ? PackArtName : path;
   std::vector<PackScreen> screens;
   std::string error;
+  // The name as typed may hold bytes a terminal acts on.
+  std::string shown = MessageText(name);
   if (!ReadPackArt(name, screens, error)) {
-    std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+    std::fprintf(stderr, "%s: %s\n", shown.c_str(), error.c_str());
     return 1;
   }
   std::string held;
   for (const PackScreen& screen : screens)
     held += std::string(held.empty() ? "" : ", ") + screen.Place->Name;
-  std::printf("%s: good; it gives %s\n", name.c_str(), held.c_str());
+  std::printf("%s: good; it gives %s\n", shown.c_str(), held.c_str());
   return 0;
 }

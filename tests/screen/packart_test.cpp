@@ -198,6 +198,14 @@ TEST(PackArt, NoFileIsNoFault) {
             "ZELVIEW.ART: cannot be read: No such file or directory\n");
 }
 
+TEST(CheckArt, TheNameIsSaidInItsSafeForm) {
+  TempDir dir;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(CheckArt(dir.Path + "/\x1b]2;owned\x07\xC2\x9B.ART"), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            dir.Path + "/?]2;owned??.ART: cannot be read: No such file or directory\n");
+}
+
 // The example for pack authors in the README is a file that works.
 TEST(CheckArt, TheReadmeExampleIsGood) {
   std::ifstream in(ZEL_SAMPLE_PACK "/../../README.md");
