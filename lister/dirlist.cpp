@@ -82,6 +82,6 @@ DirNode* BuildDirList(std::string_view mask) {
   }
   // The end of the entries and a directory that is not there end the list quietly; a
   // directory that could not be read to its end would show as complete when it is not.
-  if (!SearchEnded()) RunError(SearchError, SiteSearchDirectory);
+  if (!SearchEnded()) RunError(SearchError, SiteSearchDirectory, SearchDirectory, SearchErrno);
   return head;
 }

@@ -1,16 +1,25 @@
-// Code page 437 glyph table and its reverse.
+// Code page 437's glyph table and its reverse.
+//
+// A DOS code page is the glyphs of its 256 bytes; the way back, from a code point to its
+// byte, is made from them at compile time, so the two directions cannot disagree. Every
+// code page of DOS shares bytes 0-127 (the glyphs of 1-31 and 127, ASCII between) and
+// differs in 128-255, so a code page is written as its upper half, and the tables of
+// another one are one more MakeCodePage of its own upper half.
 #include "platform/cp437.h"
+
+#include "platform/utf8.h"
 
 namespace {
 
 // Bytes 0-31 show their glyphs (a smiling face for 1, arrows for 24-27, ...); 0 shows
 // as a blank like the real character generator.
-constexpr char32_t Low[32] = {0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
-                              0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
-                              0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
-                              0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
+constexpr char16_t LowGlyphs[32] = {0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
+                                    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
+                                    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
+                                    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
+constexpr char16_t HouseGlyph = 0x2302;  // byte 127
 
-constexpr char32_t High[128] = {
+constexpr char16_t Cp437High[128] = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
     0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
     0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
@@ -23,76 +32,42 @@ constexpr char32_t High[128] = {
     0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
+constexpr CodePage MakeCodePage(const char16_t (&high)[128]) {
+  CodePage page;
+  for (int b = 0; b < 256; ++b) {
+    page.Glyph[b] = b < 32     ? LowGlyphs[b]
+                    : b < 127  ? static_cast<char16_t>(b)
+                    : b == 127 ? HouseGlyph
+                               : high[b - 128];
+  }
+  int blocks = 1;  // block 0 stays empty, for the code points no byte has
+  for (int b = 1; b < 256; ++b) {
+    char32_t u = page.Glyph[b];
+    if (u < 0x80) continue;  // ASCII is its own way back; 0's blank is 32's
+    if (u >= CodePage::BackEnd) throw "a glyph past the reverse table";
+    uint8_t& block = page.Index[u >> CodePage::BlockBits];
+    if (block == 0) {
+      if (blocks == CodePage::MaxBlocks) throw "more blocks of glyphs than the reverse table holds";
+      block = static_cast<uint8_t>(blocks++);
+    }
+    uint8_t& back = page.Back[block][u & (CodePage::BlockSize - 1)];
+    if (back == 0) back = static_cast<uint8_t>(b);
+  }
+  return page;
+}
+
 }  // namespace
 
-char32_t Cp437ToUnicode(uint8_t b) {
-  if (b < 32) return Low[b];
-  if (b == 127) return 0x2302;
-  if (b < 128) return b;
-  return High[b - 128];
-}
-
-void AppendUtf8(std::string& out, char32_t u) {
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | (u >> 6));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else if (u < 0x10000) {
-    out += static_cast<char>(0xE0 | (u >> 12));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (u >> 18));
-    out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
-}
+// 1.4 KB of way back, where one flat table of every code point up to the last glyph took
+// 9.8.
+constexpr CodePage Cp437 = MakeCodePage(Cp437High);
 
 void AppendCp437Utf8(std::string& out, uint8_t b) {
   if (b >= 32 && b < 127) {
     out += static_cast<char>(b);
     return;
   }
-  AppendUtf8(out, Cp437ToUnicode(b));
-}
-
-int UnicodeToCp437(char32_t u) {
-  if (u < 128) return static_cast<int>(u);
-  for (int b = 0; b < 256; ++b) {
-    if (b >= 32 && b < 127) continue;
-    if (Cp437ToUnicode(static_cast<uint8_t>(b)) == u) return b;
-  }
-  return -1;
-}
-
-char32_t NextUtf8(std::string_view text, size_t& i) {
-  auto b = static_cast<uint8_t>(text[i]);
-  size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-  if (n == 0 || i + n > text.size()) {
-    ++i;
-    return 0xFFFD;
-  }
-  char32_t u = n == 1 ? b : b & (0x7F >> n);
-  for (size_t k = 1; k < n; ++k) {
-    auto c = static_cast<uint8_t>(text[i + k]);
-    if ((c & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
-    u = u << 6 | (c & 0x3F);
-  }
-  i += n;
-  return u;
-}
-
-std::string MessageText(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (static_cast<uint8_t>(c) < 32 || c == 127) c = '?';
-  }
-  return out;
+  AppendUtf8(out, Cp437.Glyph[b]);
 }
 
 bool Utf8ToCp437(std::string_view real, std::string& out) {

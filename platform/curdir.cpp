@@ -32,5 +32,7 @@ std::string AbsoluteName(std::string_view name) {
   if (path.empty() || path[0] == '/') return path;
   int error = 0;
   std::string dir = CurrentDirectory(error);
-  return dir.empty() ? path : dir + "/" + path;
+  if (dir.empty()) return path;
+  // The directory itself (a failed search of ".") is named as the directory, not "dir/.".
+  return path == "." ? dir : dir + "/" + path;
 }

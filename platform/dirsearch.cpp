@@ -22,6 +22,8 @@
 uint16_t SearchError = 18;
 std::string FoundName;
 uint8_t FoundAttr = 0;
+std::string SearchDirectory;
+int SearchErrno = 0;
 
 namespace {
 
@@ -170,8 +172,11 @@ void FindFirstEntry(std::string_view mask, uint8_t attr_set) {
   if (slash != std::string_view::npos) mask = mask.substr(slash + 1);
   SearchMask = std::string(mask);
   SearchAttrs = attr_set;
+  SearchDirectory = dir;
+  SearchErrno = 0;
   SearchDir = opendir(dir.c_str());
   if (!SearchDir) {
+    SearchErrno = errno;
     SearchError = static_cast<uint16_t>(DirectoryError(errno));
     return;
   }
@@ -200,6 +205,7 @@ void FindNextEntry() {
     return;
   }
   // The end of the entries leaves errno as it was; a read that failed sets it.
+  SearchErrno = errno;
   SearchError = errno == 0 ? 18 : static_cast<uint16_t>(DirectoryError(errno));
   EndSearch();
 }

@@ -40,6 +40,10 @@ extern uint16_t SearchError;
 bool SearchEnded();
 extern std::string FoundName;  // the name as the file system stores it
 extern uint8_t FoundAttr;
+// The directory the search reads ("." for the current one), and the errno of the
+// failure that set SearchError, for the line that says which directory failed and why.
+extern std::string SearchDirectory;
+extern int SearchErrno;
 
 // Makes name the current directory; a failure is a run-time failure.
 void ChangeDirectory(std::string_view name);

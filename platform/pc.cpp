@@ -13,6 +13,7 @@
 
 #include "platform/cp437.h"
 #include "platform/curdir.h"
+#include "platform/utf8.h"
 
 uint8_t VideoMemory[VideoBytes];
 CrtController Crt;

@@ -18,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/frontend.h"
 #include "platform/pc.h"
+#include "platform/utf8.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Reading art sources into cells and encoding them for Uncrunch.
 #include "screen/art.h"
 
-#include <array>
 #include <optional>
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -47,29 +47,13 @@ bool IsName(std::string_view s) {
   return true;
 }
 
-// The code points of a UTF-8 text, or nothing when it is not valid UTF-8.
+// The code points of a UTF-8 text, or nothing when it is not well-formed UTF-8.
 std::optional<std::u32string> DecodeUtf8(std::string_view s) {
   std::u32string out;
-  size_t i = 0;
-  while (i < s.size()) {
-    auto b = static_cast<uint8_t>(s[i]);
-    int extra = b < 0x80             ? 0
-                : (b & 0xE0) == 0xC0 ? 1
-                : (b & 0xF0) == 0xE0 ? 2
-                : (b & 0xF8) == 0xF0 ? 3
-                                     : -1;
-    if (extra < 0 || s.size() - i <= static_cast<size_t>(extra)) return std::nullopt;
-    char32_t u = extra == 0 ? b : b & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-      auto next = static_cast<uint8_t>(s[i + k]);
-      if ((next & 0xC0) != 0x80) return std::nullopt;
-      u = (u << 6) | (next & 0x3F);
-    }
-    // Overlong forms and surrogates are not characters a text editor writes.
-    static constexpr std::array<char32_t, 4> Least = {0, 0x80, 0x800, 0x10000};
-    if (u < Least[extra] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return std::nullopt;
+  for (size_t i = 0; i < s.size();) {
+    char32_t u = NextUtf8(s, i);
+    if (u == NotUtf8) return std::nullopt;
     out += u;
-    i += extra + 1;
   }
   return out;
 }
@@ -100,7 +84,7 @@ bool ReadColours(std::string_view row, int line, std::vector<int>& out, std::str
     int v = c < 128 ? HexValue(static_cast<char>(c)) : -1;
     if (v < 0) {
       std::string shown;
-      if (c < 32 || c == 127) {
+      if (IsControl(c)) {
         shown = "a control character";
       } else {
         AppendUtf8(shown, c);
@@ -213,7 +197,8 @@ bool ReadLine(Reading& r, std::string_view s, int line, std::string& error) {
                   : s == "[back]" ? &r.Back
                                   : nullptr;
     if (next == nullptr) {
-      error = At(line, "unknown layer " + std::string(s) + " (use [glyphs], [fore] or [back])");
+      // The line is the file's own: it reaches the terminal only in its safe form.
+      error = At(line, "unknown layer " + MessageText(s) + " (use [glyphs], [fore] or [back])");
       return false;
     }
     if (next->Seen) {

@@ -5,6 +5,7 @@
 #include "platform/output.h"
 #include "platform/pc.h"
 #include "platform/run.h"
+#include "platform/utf8.h"
 #include "screen/console.h"
 #include "screen/crunched.h"
 #include "screen/fatal.h"
@@ -87,13 +88,15 @@ int CheckArt(const std::string& path) {
   std::string name = path.empty() ? PackArtName : path;
   std::vector<PackScreen> screens;
   std::string error;
+  // The name as typed may hold bytes a terminal acts on.
+  std::string shown = MessageText(name);
   if (!ReadPackArt(name, screens, error)) {
-    WriteStderr(name + ": " + error + "\n");
+    WriteStderr(shown + ": " + error + "\n");
     return 1;
   }
   std::string held;
   for (const PackScreen& screen : screens)
     held += std::string(held.empty() ? "" : ", ") + screen.Place->Name;
-  WriteStdout(name + ": good; it gives " + held + "\n");
+  WriteStdout(shown + ": good; it gives " + held + "\n");
   return 0;
 }

@@ -27,8 +27,6 @@ exceptions=(
   # The loader's helper threads and the processor count, until platform/ runs parts of
   # a job on helpers.
   "viewer/lines.cpp|sched.h thread mutex atomic|sched_getaffinity std::thread std::mutex std::atomic std::lock_guard"
-  # The charset setting's comparison without regard to case, until it is platform/'s.
-  "viewer/utf8.cpp|strings.h|strncasecmp"
 )
 
 # The standard headers the program's folders may include: the language's own support,

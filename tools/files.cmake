@@ -10,7 +10,8 @@ set(ZEL_ART_FILES
 )
 
 # The tool shares the art reader with the program (which reads a pack's own screens
-# with it) and needs only the code page 437 table of the platform besides.
+# with it) and needs only the code page 437 table and the UTF-8 decoder of the platform
+# besides.
 add_executable(crunch tools/crunch.cpp)
 target_link_libraries(crunch PRIVATE zelart)
 

@@ -3,12 +3,11 @@
 // is not UTF-8 costs one look at that block and is then read as fast as ever.
 #include "viewer/utf8.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -17,74 +16,13 @@ constexpr size_t LookBytes = size_t{256} << 10;
 // Set when a file is to be decoded, until its first line is read.
 bool AtFileStart = false;
 
-// The glyph byte of each code point from 128 up to the highest that code page 437
-// draws, 0 where it has none (no glyph above 127 is byte 0).
-constexpr char32_t GlyphTableEnd = 0x2670;
-struct GlyphTable {
-  uint8_t Byte[GlyphTableEnd] = {};
-  GlyphTable() {
-    for (int b = 1; b < 256; ++b) {
-      if (b >= 32 && b < 127) continue;
-      char32_t u = Cp437ToUnicode(static_cast<uint8_t>(b));
-      // The console acts on these bytes instead of drawing them.
-      bool acted = b == 7 || b == 8 || b == 9 || b == 10 || b == 13;
-      if (u >= 128 && u < GlyphTableEnd && !acted) Byte[u] = static_cast<uint8_t>(b);
-    }
-  }
-};
-const GlyphTable Glyphs;
-
+// The glyph byte of a decoded character beyond ASCII: "?" where code page 437 has none,
+// or where the console would act on the byte instead of drawing it (bell, backspace,
+// tab, the line ends).
 uint8_t GlyphOf(char32_t u) {
-  uint8_t b = u < GlyphTableEnd ? Glyphs.Byte[u] : 0;
-  return b ? b : '?';
-}
-
-// A UTF-8 decoder fed one byte at a time, strict: overlong forms, surrogates and code
-// points past U+10FFFF are not well formed.
-struct Utf8Decoder {
-  char32_t Code = 0;
-  int Need = 0;  // continuation bytes still to come
-  uint8_t Low = 0x80, High = 0xBF;
-};
-
-enum : int { NoChar = -1, BadChar = -2 };
-
-// The code point that byte completes, NoChar while a character is still open, or
-// BadChar when the bytes so far are not well formed; then, when the byte could start
-// a character, *again is set so the caller feeds it once more.
-int Feed(Utf8Decoder& d, uint8_t b, bool& again) {
-  again = false;
-  if (d.Need > 0) {
-    if (b < d.Low || b > d.High) {
-      d.Need = 0;
-      again = true;
-      return BadChar;
-    }
-    d.Code = d.Code << 6 | (b & 0x3F);
-    d.Low = 0x80;
-    d.High = 0xBF;
-    return --d.Need == 0 ? static_cast<int>(d.Code) : NoChar;
-  }
-  if (b < 0x80) return b;
-  d.Low = 0x80;
-  d.High = 0xBF;
-  if (b >= 0xC2 && b <= 0xDF) {
-    d.Code = b & 0x1F;
-    d.Need = 1;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    d.Code = b & 0x0F;
-    d.Need = 2;
-    if (b == 0xE0) d.Low = 0xA0;
-    if (b == 0xED) d.High = 0x9F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    d.Code = b & 0x07;
-    d.Need = 3;
-    if (b == 0xF0) d.Low = 0x90;
-    if (b == 0xF4) d.High = 0x8F;
-  } else {
-    return BadChar;
-  }
-  return NoChar;
+  int b = UnicodeToCp437(u);
+  bool acted = b == 7 || b == 8 || b == 9 || b == 10 || b == 13;
+  return b < 0 || acted ? '?' : static_cast<uint8_t>(b);
 }
 
 // How many of the first n bytes at p are ASCII and none of CR, LF and 26: the bytes a
@@ -125,8 +63,8 @@ void LookAt(Utf8Look& look, const uint8_t* bytes, size_t length) {
       continue;
     }
     bool again;
-    int c = Feed(look.Decoder, bytes[i++], again);
-    look.Bad = c == BadChar;
+    int c = FeedUtf8(look.Decoder, bytes[i++], again);
+    look.Bad = c == Utf8Bad;
     look.Wide = look.Wide || c >= 0x80;
   }
 }
@@ -134,8 +72,13 @@ void LookAt(Utf8Look& look, const uint8_t* bytes, size_t length) {
 }  // namespace
 
 CharsetChoice CharsetFromSetting(std::string_view value) {
-  auto is = [&](const char* name) {
-    return value.size() == std::strlen(name) && strncasecmp(value.data(), name, value.size()) == 0;
+  auto is = [&](std::string_view name) {
+    if (value.size() != name.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+      if (UpCase(static_cast<uint8_t>(value[i])) != UpCase(static_cast<uint8_t>(name[i])))
+        return false;
+    }
+    return true;
   };
   if (is("cp437")) return CharsetChoice::Cp437;
   if (is("utf-8") || is("utf8")) return CharsetChoice::Utf8;
@@ -211,13 +154,13 @@ void ReadDecodedLine(TextFile& file, Counted<80>& text) {
       ++p;
       if (length == 80) continue;
       bool again;
-      int c = Feed(d, b, again);
-      if (c == BadChar) {
+      int c = FeedUtf8(d, b, again);
+      if (c == Utf8Bad) {
         put('?');
-        c = again ? Feed(d, b, again) : NoChar;
-        if (c == BadChar) {
+        c = again ? FeedUtf8(d, b, again) : Utf8Open;
+        if (c == Utf8Bad) {
           put('?');
-          c = NoChar;
+          c = Utf8Open;
         }
       }
       if (c == 0xFEFF && markMayCome) {

@@ -11,9 +11,8 @@
 // into keys.
 #include "frontends/term/keys.h"
 
-#include <algorithm>
-
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -221,35 +220,21 @@ Parsed ParseEscape(const KeyDecoder& decoder, std::string_view bytes, bool final
   return Plain(1, Esc);  // Esc, then whatever follows as keys of their own
 }
 
-bool Continuation(uint8_t b) {
-  return (b & 0xC0) == 0x80;
-}
-
 // One UTF-8 character, as its code page 437 byte; a character with no byte there, or
-// a malformed one, is dropped.
+// bytes that are no character, are dropped. A character cut at the end of what has
+// arrived waits for the rest.
 Parsed ParseUtf8(std::string_view bytes, bool final) {
-  uint8_t lead = static_cast<uint8_t>(bytes[0]);
-  size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                  : lead >= 0xE0 && lead <= 0xEF ? 3
-                  : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                 : 0;
-  if (length == 0) return Skip(1);
-  size_t have = std::min(length, bytes.size());
-  for (size_t i = 1; i < have; ++i) {
-    if (!Continuation(static_cast<uint8_t>(bytes[i]))) return Skip(i);
+  Utf8Decoder d;
+  bool again;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    int c = FeedUtf8(d, static_cast<uint8_t>(bytes[i]), again);
+    if (c == Utf8Open) continue;
+    // A byte that ended the character too early is a key of its own.
+    if (c == Utf8Bad) return Skip(again ? i : i + 1);
+    int b = UnicodeToCp437(static_cast<char32_t>(c));
+    return b < 0 ? Skip(i + 1) : Plain(i + 1, static_cast<uint8_t>(b));
   }
-  if (have < length) return final ? Skip(have) : Partial();
-  uint8_t second = static_cast<uint8_t>(bytes[1]);
-  // Overlong forms, surrogates and code points past U+10FFFF.
-  if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) ||
-      (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90)) {
-    return Skip(length);
-  }
-  char32_t u = lead & (0x7F >> length);
-  for (size_t i = 1; i < length; ++i) u = u << 6 | (static_cast<uint8_t>(bytes[i]) & 0x3F);
-  int b = UnicodeToCp437(u);
-  if (b < 0) return Skip(length);
-  return Plain(length, static_cast<uint8_t>(b));
+  return final ? Skip(bytes.size()) : Partial();
 }
 
 // Decodes the key at the start of bytes. With final set no more bytes will join these,

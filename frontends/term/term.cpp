@@ -42,6 +42,7 @@
 #include "platform/cp437.h"
 #include "platform/frontend.h"
 #include "platform/pc.h"
+#include "platform/utf8.h"
 
 namespace {
 

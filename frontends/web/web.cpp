@@ -35,6 +35,7 @@
 #include "platform/raster.h"
 #include "platform/run.h"
 #include "shell/program.h"
+#include "platform/utf8.h"
 #include "viewer/lines.h"
 
 namespace {

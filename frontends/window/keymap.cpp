@@ -6,6 +6,7 @@
 #include "platform/cp437.h"
 #include "platform/pc.h"
 #include "platform/scancodes.h"
+#include "platform/utf8.h"
 
 namespace {
 

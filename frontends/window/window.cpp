@@ -39,6 +39,7 @@
 #include "platform/pc.h"
 #include "platform/png.h"
 #include "platform/raster.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -221,12 +222,12 @@ bool FrontOpen() {
   int missing = 0;
   std::string why;
   if (!LoadFont(font_path, Glyphs, missing, why)) {
-    Say("cannot use the console font '" + font_path + "': " + why +
+    Say("cannot use the console font '" + MessageText(font_path) + "': " + why +
         " (install the package console-data, or name a font in ZELVIEW_FONT)");
     return false;
   }
   if (missing > 0) {
-    Say("the font '" + font_path + "' has no glyph for " + std::to_string(missing) +
+    Say("the font '" + MessageText(font_path) + "' has no glyph for " + std::to_string(missing) +
         " of the 256 characters; they show blank");
   }
   Square = false;

@@ -276,6 +276,17 @@ keys Escape
 expect_exit 0 "faulty ZELVIEW.ART: Esc"
 want="ZELVIEW.ART: line 4: column 2: a character code page 437 does not have"
 if [[ "$(cat "$work/fault.txt")" == "$want"* ]]; then ok; else bad "faulty ZELVIEW.ART: stderr is \"$(cat "$work/fault.txt")\""; fi
+# A faulty line that holds escape sequences is said on the terminal in its safe form and
+# does nothing to it: the title, the cursor, the normal screen and the colours stay.
+mkdir -p "$work/hostileart"
+printf 'screen ExitScreen\ntop 2\n[\033]2;owned\007\033[?25l\033[?1049h\033[31m]\n' > "$work/hostileart/ZELVIEW.ART"
+start xterm-256color truecolor sh -c "cd hostileart && exec \"\$0\"" "$zelview"
+expect_screen "WHAT IS A PACK" "hostile ZELVIEW.ART: zelview's own lister"
+keys Escape
+expect_exit 0 "hostile ZELVIEW.ART: Esc"
+expect_screen "unknown layer [?]2;owned??[?25l?[?1049h?[31m]" "hostile ZELVIEW.ART: said safely"
+if [ "$(tmux -L "$sock" display-message -p -t e2e '#{pane_title}')" = owned ]; then bad "hostile ZELVIEW.ART set the title"; else ok; fi
+if screen_colours | grep -F '[exit 0]' | grep -qF $'\033[31m'; then bad "hostile ZELVIEW.ART left the colour red"; else ok; fi
 
 # --check-art: the sample pack's file passes, the faulty one fails with the same message.
 if out=$("$zelview" --check-art "$pack/ZELVIEW.ART" 2>&1); then ok; else bad "--check-art on the sample pack: $out"; fi
@@ -736,6 +747,9 @@ if [ -n "$shim" ]; then
     set -- $fault
     here=$work/model/pack start xterm-256color truecolor env LD_PRELOAD="$shim" "$1" "$zelview"
     expect_screen "Runtime error $2 at 1000:0005." "$1: report"
+    why="Permission denied"
+    [ "$2" = 030 ] && why="Input/output error"
+    expect_screen "zelview: $work/model/pack: $why" "$1: which directory and why"
     expect_exit $((10#$2)) "$1"
   done
 fi

@@ -7,20 +7,26 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string_view>
 #include <vector>
 
 #include "frontends/headless/headless.h"
 #include "frontends/term/keys.h"
+#include "lister/lister.h"
 #include "platform/cp437.h"
+#include "platform/dirsearch.h"
 #include "platform/files.h"
 #include "platform/font.h"
 #include "platform/heap.h"
 #include "platform/pc.h"
 #include "platform/run.h"
+#include "platform/utf8.h"
 #include "screen/art.h"
 #include "screen/console.h"
 #include "screen/crunched.h"
@@ -40,6 +46,57 @@ namespace {
 
 void Check(bool holds, const char* target, const std::string& what) {
   if (!holds) Finding(target, what);
+}
+
+// ---- UTF-8, read the table's way ----------------------------------------------------
+
+// The well-formed UTF-8 byte sequences as the Unicode standard tabulates them: a lead
+// range, then the range of each byte that must follow it.
+struct Utf8Form {
+  uint8_t Lead[2];
+  uint8_t Next[3][2];
+  size_t Count;  // bytes after the lead
+};
+constexpr Utf8Form Utf8Forms[] = {
+    {{0x00, 0x7F}, {}, 0},
+    {{0xC2, 0xDF}, {{0x80, 0xBF}}, 1},
+    {{0xE0, 0xE0}, {{0xA0, 0xBF}, {0x80, 0xBF}}, 2},
+    {{0xE1, 0xEC}, {{0x80, 0xBF}, {0x80, 0xBF}}, 2},
+    {{0xED, 0xED}, {{0x80, 0x9F}, {0x80, 0xBF}}, 2},
+    {{0xEE, 0xEF}, {{0x80, 0xBF}, {0x80, 0xBF}}, 2},
+    {{0xF0, 0xF0}, {{0x90, 0xBF}, {0x80, 0xBF}, {0x80, 0xBF}}, 3},
+    {{0xF1, 0xF3}, {{0x80, 0xBF}, {0x80, 0xBF}, {0x80, 0xBF}}, 3},
+    {{0xF4, 0xF4}, {{0x80, 0x8F}, {0x80, 0xBF}, {0x80, 0xBF}}, 3},
+};
+
+// The length of the well-formed character at text[i], its code point in u; 0 when the
+// byte begins none.
+size_t CharacterAt(std::string_view text, size_t i, char32_t& u) {
+  auto lead = static_cast<uint8_t>(text[i]);
+  for (const Utf8Form& form : Utf8Forms) {
+    if (lead < form.Lead[0] || lead > form.Lead[1]) continue;
+    if (i + form.Count >= text.size()) return 0;
+    u = form.Count == 0 ? lead : lead & (0x3F >> form.Count);
+    for (size_t k = 0; k < form.Count; ++k) {
+      auto b = static_cast<uint8_t>(text[i + 1 + k]);
+      if (b < form.Next[k][0] || b > form.Next[k][1]) return 0;
+      u = u << 6 | (b & 0x3F);
+    }
+    return form.Count + 1;
+  }
+  return 0;
+}
+
+// May a message hold text: well-formed UTF-8 and no control character in it (C0, DEL,
+// C1)?
+bool SafeMessage(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    char32_t u = 0;
+    size_t n = CharacterAt(text, i, u);
+    if (n == 0 || u < 32 || (u >= 127 && u <= 0x9F)) return false;
+    i += n;
+  }
+  return true;
 }
 
 // ---- The loader --------------------------------------------------------------------
@@ -417,13 +474,9 @@ int FuzzArt(const uint8_t* data, size_t size) {
   Check(!taken || read, "art", "a pack file taken that the reader refuses");
   for (const std::string* e : {&error, &packError}) {
     Check(e->find('\n') == std::string::npos, "art", "a reason of more than one line: " + *e);
-    // A reason may quote the file's characters, but never a byte that is not UTF-8.
-    for (size_t i = 0; i < e->size();) {
-      size_t at = i;
-      bool replaced = NextUtf8(*e, i) == 0xFFFD;
-      Check(!replaced || e->compare(at, 3, "\xEF\xBF\xBD") == 0, "art",
-            "a reason that is not UTF-8: " + *e);
-    }
+    // A reason may quote the file's characters, but never a byte that is not UTF-8 nor
+    // a control character.
+    Check(SafeMessage(*e), "art", "a reason unsafe on a terminal: " + MessageText(*e));
   }
   for (const ArtScreen& art : arts) {
     Check(art.Rows.size() == art.RowLines.size(), "art", "rows and their lines differ");
@@ -460,6 +513,141 @@ int FuzzArt(const uint8_t* data, size_t size) {
         Check(VideoMemory[(row - 1) * 160 + b] == 0, "art",
               std::string(screen.Place->Name) + " wrote row " + std::to_string(row));
       }
+    }
+  }
+  return 0;
+}
+
+// ---- Names and messages -------------------------------------------------------------
+
+// A name's code page 437 glyphs the plain way: each well-formed character as its byte,
+// "?" for one with none or whose byte is a control byte, and for each byte that begins
+// no character; exact when no "?" stands for anything.
+std::string ExpectedGlyphs(std::string_view name, bool& exact) {
+  std::string out;
+  exact = true;
+  for (size_t i = 0; i < name.size();) {
+    char32_t u = 0;
+    size_t n = CharacterAt(name, i, u);
+    int b = n == 0 ? -1 : UnicodeToCp437(u);
+    if (b < 32) {
+      out += '?';
+      exact = false;
+    } else {
+      out += static_cast<char>(b);
+    }
+    i += n == 0 ? 1 : n;
+  }
+  return out;
+}
+
+// A name against an 8.3 mask the way DOS compared them: each part (split at the last
+// dot; "." and ".." have none) padded to the same width, "*" turned into
+// "?" to the end, and then position by position, "?" matching anything, letters a-z
+// without regard to case.
+bool ExpectedMatch(std::string_view mask, std::string_view name) {
+  auto split = [](std::string_view s, bool isName, std::string_view& base, std::string_view& ext) {
+    size_t dot = s.rfind('.');
+    if ((isName && (s == "." || s == "..")) || dot == std::string_view::npos) {
+      base = s;
+      ext = {};
+    } else {
+      base = s.substr(0, dot);
+      ext = s.substr(dot + 1);
+    }
+  };
+  auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  auto part = [&](std::string_view m, std::string_view p) {
+    size_t width = std::max(m.size(), p.size());
+    std::string pm(m), pp(p);
+    pm.resize(width, '\0');  // no name or mask holds a NUL
+    pp.resize(width, '\0');
+    if (size_t star = pm.find('*'); star != std::string::npos) {
+      std::fill(pm.begin() + static_cast<long>(star), pm.end(), '?');
+    }
+    for (size_t i = 0; i < width; ++i) {
+      if (pm[i] != '?' && fold(pm[i]) != fold(pp[i])) return false;
+    }
+    return true;
+  };
+  std::string_view mb, me, nb, ne;
+  split(mask, false, mb, me);
+  split(name, true, nb, ne);
+  return part(mb, nb) && part(me, ne);
+}
+
+int FuzzNames(const uint8_t* data, size_t size) {
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  // Everything through the safe form of messages: safe, and unchanged when it was.
+  std::string message = MessageText(bytes);
+  Check(SafeMessage(message), "names", "MessageText left a control or a stray byte");
+  Check(!SafeMessage(bytes) || message == bytes, "names", "MessageText changed a safe text");
+
+  // The pieces between NULs and slashes, which no file name holds: a mask, then names.
+  std::vector<std::string_view> pieces;
+  for (size_t start = 0, end; start <= bytes.size(); start = end + 1) {
+    end = bytes.find_first_of(std::string_view("\0/", 2), start);
+    if (end == std::string_view::npos) end = bytes.size();
+    pieces.push_back(bytes.substr(start, end - start));
+  }
+  std::string_view mask = pieces[0];
+  ShownNames names;
+  std::set<std::string> shownSoFar;
+  for (size_t k = 1; k < pieces.size(); ++k) {
+    std::string_view real = pieces[k];
+    if (real.empty()) continue;
+    std::string context = "name " + MessageText(real);
+    Check(WildcardMatch(mask, real) == ExpectedMatch(mask, real), "names",
+          context + " against mask " + MessageText(mask) + ": matched otherwise");
+
+    bool exact = false;
+    std::string glyphs = ExpectedGlyphs(real, exact);
+    std::string converted;
+    Check(Utf8ToCp437(real, converted) == exact && converted == glyphs, "names",
+          context + ": glyphs otherwise than the plain reading");
+    bool fits = exact && glyphs.size() <= 12 && !shownSoFar.contains(glyphs);
+    std::string shown = ShownName(real, names);
+    Check(shown.size() <= 12, "names", context + ": shown in more than 12 bytes");
+    for (char c : shown) {
+      Check(static_cast<uint8_t>(c) >= 32, "names", context + ": a control byte shown");
+    }
+    std::string drawn;
+    for (char c : shown) AppendCp437Utf8(drawn, static_cast<uint8_t>(c));
+    Check(SafeMessage(drawn), "names", context + ": drawn with a control character");
+    Check(shownSoFar.insert(shown).second, "names", context + ": shown like an earlier one");
+    if (fits) {
+      Check(shown == glyphs, "names", context + ": shortened though it fits");
+      continue;
+    }
+    // Otherwise shortened: the start of the glyphs, "~N", and an extension of at most
+    // three characters kept.
+    std::string ext;
+    if (size_t dot = glyphs.rfind('.');
+        dot != std::string::npos && dot > 0 && glyphs.size() - dot - 1 <= 3) {
+      ext = glyphs.substr(dot);
+      glyphs.resize(dot);
+    }
+    bool form = shown.ends_with(ext);
+    std::string head = shown.substr(0, form ? shown.size() - ext.size() : 0);
+    size_t tilde = head.rfind('~');
+    form = form && tilde != std::string::npos && tilde + 1 < head.size();
+    for (size_t i = tilde + 1; form && i < head.size(); ++i) {
+      form = head[i] >= '0' && head[i] <= '9';
+    }
+    Check(form && glyphs.starts_with(head.substr(0, tilde)) &&
+              (tilde == glyphs.size() || shown.size() == 12),
+          "names", context + ": shortened otherwise than around ~N: " + MessageText(shown));
+  }
+
+  // What a failed operation on a name says: the report, then the name in its safe form.
+  for (size_t k = 1; k < pieces.size() && k < 4; ++k) {
+    if (pieces[k].empty()) continue;
+    try {
+      RunError(2, SiteOpenText, pieces[k], ENOENT);
+    } catch (const ProgramEnd& end) {
+      Check(end.Detail.ends_with("\n") &&
+                SafeMessage(std::string_view(end.Detail).substr(0, end.Detail.size() - 1)),
+            "names", "a run-time failure's line is unsafe: " + MessageText(end.Detail));
     }
   }
   return 0;

@@ -32,6 +32,12 @@ int FuzzFont(const uint8_t* data, size_t size);
 // screens that write only the rows of their places and decode to the cells read.
 int FuzzArt(const uint8_t* data, size_t size);
 
+// The bytes through the safe form of messages; split at NULs and slashes, a mask and
+// then the names of one list, each shown in the lister, matched against the mask and
+// named in a run-time failure's line: every shown name at most 12 bytes, no control
+// byte, none like another; no message with a control character.
+int FuzzNames(const uint8_t* data, size_t size);
+
 // The bytes as a key script for two whole runs on the headless front end, one in the
 // lister and one in the viewer, inside the fixture directory. Does nothing until
 // EnterProgramFixture has succeeded.

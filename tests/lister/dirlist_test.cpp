@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -126,17 +127,21 @@ TEST(DirList, AnUnreadableDirectoryEndsTheRun) {
   rlimit none = before;
   none.rlim_cur = static_cast<rlim_t>(lowest_free);
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
-  std::string report;
+  std::string report, detail;
   int status = 0;
   try {
     BuildDirList("*.ZEL");
   } catch (const ProgramEnd& end) {
     status = end.Status;
     report = end.Report;
+    detail = end.Detail;
   }
   setrlimit(RLIMIT_NOFILE, &before);
   EXPECT_EQ(status, 4);
-  EXPECT_EQ(report.rfind("Runtime error 004 at 1000:0005", 0), 0u) << report;
+  EXPECT_EQ(report, "Runtime error 004 at 1000:0005.\n");
+  // Like every failed file or directory operation, it says which directory and why.
+  EXPECT_EQ(detail,
+            "zelview: " + std::filesystem::current_path().string() + ": Too many open files\n");
 }
 
 TEST(DirList, ShownNames) {

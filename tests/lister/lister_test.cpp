@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -126,6 +127,31 @@ TEST(Lister, TenEntryScrollingWalk) {
     }
     bool infoOnTop = Rect(10) == "ZELINFO.ZEL     ";
     EXPECT_EQ(infoOnTop, s.TopIndex == 1) << s.Downs << " down, " << s.Ups << " up";
+  }
+}
+
+// A name whose bytes are not strict UTF-8 never shows as another name: an overlong "/"
+// or "." is no "/" or ".", so "a/b.zel" and "...ZEL" cannot be faked. Every such byte
+// shows as "?".
+TEST(Lister, BytesThatAreNotStrictUtf8ShowAsQuestionMarks) {
+  TempDir dir;
+  const std::vector<std::pair<std::string, std::string>> names = {
+      {"a\xC0\xAF"
+       "b.zel",
+       "a??b~1.zel"},                            // overlong "/"
+      {"\xC0\xAE\xC0\xAE.ZEL", "????~1.ZEL"},    // overlong "."
+      {"ov\xE0\x80\xAF.zel", "ov???~1.zel"},     // overlong "/" in three bytes
+      {"s\xED\xA0\x80.zel", "s???~1.zel"},       // a surrogate
+      {"f\xF4\x90\x80\x80.zel", "f????~1.zel"},  // past U+10FFFF
+      {"x\x9By.zel", "x?y~1.zel"},               // a raw C1 byte
+  };
+  for (const auto& [real, shown] : names) dir.Write(real, "x");
+  RunLister(dir.Path, {});
+  std::vector<std::string> rows;
+  for (int row = 11; row <= 16; ++row) rows.push_back(Rect(row));
+  for (const auto& [real, shown] : names) {
+    std::string row = shown + std::string(16 - shown.size(), ' ');
+    EXPECT_NE(std::find(rows.begin(), rows.end(), row), rows.end()) << shown;
   }
 }
 

@@ -141,6 +141,16 @@ std::vector<Fault> Faults() {
       {"a screen of no such name", Screen("MenuScreen", 1, {"x"}),
        "line 1: no screen is called MenuScreen"},
       {"the same screen twice", good + good, "line 9: a second InfoScreen"},
+      // What the file holds reaches the terminal only in its safe form: no escape
+      // sequence, no C1 control, and no NUL that would cut the message short.
+      {"an unknown layer holding escape sequences",
+       "screen ExitScreen\ntop 2\n[\x1b]2;PWNED\x07\x1b[?1049h\x1b[31m]\n",
+       "line 3: unknown layer [?]2;PWNED??[?1049h?[31m] (use [glyphs], [fore] or [back])"},
+      {"an unknown layer holding a NUL", std::string("screen ExitScreen\ntop 2\n[a\0b]\n", 30),
+       "line 3: unknown layer [a?b] (use [glyphs], [fore] or [back])"},
+      {"a C1 control as a colour",
+       "screen ExitScreen\ntop 2\n[glyphs]\n02|a\n[fore]\n02|\xC2\x9B\n[back]\n02|0\n",
+       "line 6: column 1: a control character is not a colour (0-9, A-F or .)"},
       {"an empty file", "", "holds no screen"},
       {"a directory", "", "cannot be read: not a regular file"},
   };
@@ -186,6 +196,14 @@ TEST(PackArt, NoFileIsNoFault) {
   EXPECT_EQ(CheckArt(""), 1) << "--check-art with no file to check";
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "ZELVIEW.ART: cannot be read: No such file or directory\n");
+}
+
+TEST(CheckArt, TheNameIsSaidInItsSafeForm) {
+  TempDir dir;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(CheckArt(dir.Path + "/\x1b]2;owned\x07\xC2\x9B.ART"), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            dir.Path + "/?]2;owned??.ART: cannot be read: No such file or directory\n");
 }
 
 // The example for pack authors in the README is a file that works.

@@ -340,6 +340,15 @@ TEST(Loader, Utf8FilesShowTheirCharactersAsGlyphs) {
        "a" +
            e,
        {"a\x82"}},
+      // Only the file's first character can be the mark; anywhere else it is a character
+      // without a glyph.
+      {"byte-order mark after the first line",
+       nullptr,
+       "\xEF\xBB\xBF"
+       "a\r\n\xEF\xBB\xBF"
+       "b\xEF\xBB\xBF" +
+           e,
+       {"a", "?b?\x82"}},
       {"ASCII only: bytes as they are", nullptr, "plain\r\ntext", {"plain", "text"}},
       {"not UTF-8: bytes as they are", nullptr, "Am\x82rico " + e, {"Am\x82rico " + e}},
       {"overlong form is not UTF-8", nullptr, "\xC0\xAF" + e, {"\xC0\xAF" + e}},

@@ -163,6 +163,12 @@ TEST(KeyDecoder, Utf8BecomesCodePage437) {
       {"\xed\xa0\x80", ""},  // surrogate
       {"x\xc3\xa9y", "x #130 y"},
   });
+  // A start that no byte can make a character waits for nothing; a cut one waits.
+  KeyDecoder decoder;
+  FeedKeys(decoder, "\xe0\x80", 0);
+  EXPECT_EQ(KeyWaitEnd(decoder), Forever);
+  FeedKeys(decoder, "\xf0\x9f\x98", 0);
+  EXPECT_EQ(KeyWaitEnd(decoder), EscWaitMicros);
 }
 
 TEST(KeyDecoder, DropsSequencesThatAreNoKeys) {
