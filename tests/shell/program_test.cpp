@@ -76,7 +76,7 @@ TEST(Program, NormalEndLeavesTheExitScreen) {
   // The exit screen is drawn on a cleared screen in the start-up mode.
   ResetPc();
   for (int i = 0; i < VideoBytes; i += 2) VideoMemory[i + 1] = 7;
-  Uncrunch(ExitScreen.Bytes, 160, ExitScreen.Length);
+  Uncrunch(Screens.ExitScreen.Bytes, 160, Screens.ExitScreen.Length);
   for (int row = 1; row <= 25; ++row) {
     EXPECT_EQ(FrameRowText(Headless.Last, row), VideoRowText(row)) << row;
   }
@@ -125,7 +125,7 @@ TEST(WritePipeText, ColourCodes) {
     ConsoleStart();
     WritePipeText(c.Text);
     EXPECT_EQ(Headless.Teletype, c.Shown) << c.Text;
-    EXPECT_EQ(CurrentAttr, c.FinalAttr) << c.Text;
+    EXPECT_EQ(Console.CurrentAttr, c.FinalAttr) << c.Text;
   }
 }
 
