@@ -14,9 +14,9 @@ extern PanelState Panel;
 // Puts the panels' state back as a fresh run has it.
 void ResetPanel();
 
-// The box at absolute screen positions, lit from the upper left; Console.CurrentAttr is as it
-// was on entry. Needs right > left and bottom > top, and must not cover the bottom-right
-// cell of the screen.
+// The box at absolute screen positions, lit from the upper left; Console.CurrentAttr is
+// as it was on entry. Needs right > left and bottom > top, and must not cover the
+// bottom-right cell of the screen.
 void DrawPanel(int left, int top, int right, int bottom);
 
 void SaveScreen();
