@@ -16,11 +16,13 @@
 #include "screen/console.h"
 #include "screen/crunched.h"
 
-uint8_t InfoTopRow = 2;
+InfoPageState InfoPage;
+
+void ResetInfoPage() {
+  InfoPage = {};
+}
 
 namespace {
-
-uint8_t InfoLastKey = ScanUp;  // the last glide's direction
 
 const std::string BlankRow(ScreenCols, ' ');
 
@@ -89,38 +91,38 @@ void ShowInfoScreen() {
   SetForeground(15);
   SetBackground(1);
   for (int row = 2; row <= 116; ++row) PutTextDirect(1, row, 15, BlankRow);
-  PutTextDirect(1, 1, CurrentAttr, InfoTitleBar);
+  PutTextDirect(1, 1, Console.CurrentAttr, InfoTitleBar);
   SetSplitLine(192);
   SetForeground(8);
   SetDisplayStart(RowCell(3));
   WaitDisplayActive();
   WaitRetraceStart();
-  Uncrunch(InfoScreen.Bytes, CellOffset(1, 2), InfoScreen.Length);
+  Uncrunch(Screens.InfoScreen.Bytes, CellOffset(1, 2), Screens.InfoScreen.Length);
   SetDisplayStart(RowCell(2));
-  InfoTopRow = 2;
-  InfoLastKey = ScanUp;
+  InfoPage.InfoTopRow = 2;
+  InfoPage.InfoLastKey = ScanUp;
   for (;;) {
     uint8_t key = GetKey();
     if (key == KeyExtended) {
       key = GetKey();
       if (key == ScanUp) {
-        if (InfoTopRow > 2) {
-          if (InfoLastKey != ScanDown) --InfoTopRow;
-          InfoLastKey = ScanUp;
-          SetDisplayStart(RowCell(InfoTopRow));
+        if (InfoPage.InfoTopRow > 2) {
+          if (InfoPage.InfoLastKey != ScanDown) --InfoPage.InfoTopRow;
+          InfoPage.InfoLastKey = ScanUp;
+          SetDisplayStart(RowCell(InfoPage.InfoTopRow));
           Glide(false);
-        } else if (InfoLastKey == ScanDown) {
-          InfoLastKey = ScanUp;
+        } else if (InfoPage.InfoLastKey == ScanDown) {
+          InfoPage.InfoLastKey = ScanUp;
           Glide(false);
         }
       } else if (key == ScanDown) {
-        if (InfoTopRow < 12) {
-          if (InfoLastKey != ScanUp) ++InfoTopRow;
-          InfoLastKey = ScanDown;
-          SetDisplayStart(RowCell(InfoTopRow));
+        if (InfoPage.InfoTopRow < 12) {
+          if (InfoPage.InfoLastKey != ScanUp) ++InfoPage.InfoTopRow;
+          InfoPage.InfoLastKey = ScanDown;
+          SetDisplayStart(RowCell(InfoPage.InfoTopRow));
           Glide(true);
-        } else if (InfoLastKey == ScanUp) {
-          InfoLastKey = ScanDown;
+        } else if (InfoPage.InfoLastKey == ScanUp) {
+          InfoPage.InfoLastKey = ScanDown;
           Glide(true);
         }
       }

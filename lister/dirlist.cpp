@@ -10,8 +10,6 @@
 #include "platform/pc.h"
 #include "screen/console.h"
 
-HeapMarkValue DirListMark = 0;
-
 namespace {
 
 constexpr size_t ShownWidth = 12;
@@ -60,7 +58,7 @@ std::string ShownName(std::string_view real, ShownNames& names) {
 }
 
 DirNode* BuildDirList(std::string_view mask) {
-  DirListMark = HeapTakeMark();
+  Lister.DirListMark = HeapTakeMark();
   uint32_t count = 1;
   DirNode* head = NewNode(InfoEntryName, AttrArchive, 1, "");
   DirNode* tail = head;

@@ -16,40 +16,38 @@
 
 Text255 FileMask;
 DirNode* DirHead = nullptr;
+ListerState Lister;
+
+void ResetLister() {
+  Lister = {};
+  FileMask = Text255{};
+  DirHead = nullptr;
+}
 
 namespace {
-
-DirNode* ListHead = nullptr;
-DirNode* TopEntry = nullptr;
-DirNode* SelectedEntry = nullptr;
-uint32_t EntryCount = 0;
-int WindowSpan = 0;
-bool Redraw = false;
-HeapMarkValue ViewMark = 0;  // taken before a file is loaded, released after viewing
-int Left = 31, Top = 10, Right = 46, Bottom = 16;
 
 void DrawLister();
 
 void TakeList(DirNode* head) {
-  ListHead = head;
-  TopEntry = SelectedEntry = head;
-  EntryCount = 0;
-  for (DirNode* p = head; p; p = p->Next) ++EntryCount;
+  Lister.ListHead = head;
+  Lister.TopEntry = Lister.SelectedEntry = head;
+  Lister.EntryCount = 0;
+  for (DirNode* p = head; p; p = p->Next) ++Lister.EntryCount;
 }
 
 void Rebuild() {
-  HeapRelease(DirListMark);
+  HeapRelease(Lister.DirListMark);
   TakeList(BuildDirList(FileMask.View()));
-  DirHead = ListHead;
+  DirHead = Lister.ListHead;
   SetBackground(0);
-  SetWindow(Left, Top, Right, Bottom);
+  SetWindow(Lister.Left, Lister.Top, Lister.Right, Lister.Bottom);
   ClearWindow();
   SetWindow(1, 1, 80, 25);
-  Redraw = true;
+  Lister.Redraw = true;
 }
 
 void DrawEntry(const DirNode* p) {
-  int width = Right - Left + 1;
+  int width = Lister.Right - Lister.Left + 1;
   int length = p->Name.Length;
   PutText(p->Name.View());
   if (p->Attr == 16) {
@@ -62,15 +60,16 @@ void DrawEntry(const DirNode* p) {
 
 // Signed, since the list may be shorter than the window.
 void ScrollIntoView() {
-  if (static_cast<int64_t>(TopEntry->Index) + WindowSpan <
-      static_cast<int64_t>(SelectedEntry->Index)) {
-    TopEntry = TopEntry->Next;
-    int64_t highest = static_cast<int64_t>(EntryCount) - WindowSpan;
-    while (static_cast<int64_t>(TopEntry->Index) > highest) TopEntry = TopEntry->Prev;
+  if (static_cast<int64_t>(Lister.TopEntry->Index) + Lister.WindowSpan <
+      static_cast<int64_t>(Lister.SelectedEntry->Index)) {
+    Lister.TopEntry = Lister.TopEntry->Next;
+    int64_t highest = static_cast<int64_t>(Lister.EntryCount) - Lister.WindowSpan;
+    while (static_cast<int64_t>(Lister.TopEntry->Index) > highest)
+      Lister.TopEntry = Lister.TopEntry->Prev;
     DrawLister();
   }
-  if (SelectedEntry->Index < TopEntry->Index) {
-    TopEntry = TopEntry->Prev;
+  if (Lister.SelectedEntry->Index < Lister.TopEntry->Index) {
+    Lister.TopEntry = Lister.TopEntry->Prev;
     DrawLister();
   }
 }
@@ -78,8 +77,8 @@ void ScrollIntoView() {
 void BackToTheList() {
   SetBackground(0);
   ClearWindow();
-  Uncrunch(ListerScreen.Bytes, 0, ListerScreen.Length);
-  Redraw = true;
+  Uncrunch(Screens.ListerScreen.Bytes, 0, Screens.ListerScreen.Length);
+  Lister.Redraw = true;
 }
 
 void Open(DirNode* entry) {
@@ -93,10 +92,10 @@ void Open(DirNode* entry) {
     BackToTheList();
   } else {
     LinesHead = nullptr;
-    ViewMark = HeapTakeMark();
+    Lister.ViewMark = HeapTakeMark();
     LoadTextFile(entry->Path, LinesHead);
     RunViewer(LinesHead);
-    HeapRelease(ViewMark);
+    HeapRelease(Lister.ViewMark);
     LinesHead = LinesTail = nullptr;
     BackToTheList();
   }
@@ -108,9 +107,9 @@ void DrawLister() {
   SetBackground(0);
   PutText(FileMask.View());
   if (FileMask.Length < 12) PutText("", 12 - FileMask.Length);
-  int row = Top;
-  for (DirNode* p = TopEntry; row <= Bottom && p; p = p->Next, ++row) {
-    if (p == SelectedEntry) {
+  int row = Lister.Top;
+  for (DirNode* p = Lister.TopEntry; row <= Lister.Bottom && p; p = p->Next, ++row) {
+    if (p == Lister.SelectedEntry) {
       SetForeground(11);
       SetBackground(3);
     } else {
@@ -118,11 +117,11 @@ void DrawLister() {
       SetBackground(0);
       if (p->Name == InfoEntryName) SetForeground(11);
     }
-    MoveCursor(Left, row);
+    MoveCursor(Lister.Left, row);
     DrawEntry(p);
   }
-  if (row < Bottom) {
-    MoveCursor(Left, row);
+  if (row < Lister.Bottom) {
+    MoveCursor(Lister.Left, row);
     SetForeground(7);
     SetBackground(0);
     PutText("   -- End --");
@@ -132,17 +131,17 @@ void DrawLister() {
 }  // namespace
 
 void RunLister(DirNode* head, int left, int top, int right, int bottom) {
-  Left = left;
-  Top = top;
-  Right = right;
-  Bottom = bottom;
-  Uncrunch(ListerScreen.Bytes, 0, ListerScreen.Length);
+  Lister.Left = left;
+  Lister.Top = top;
+  Lister.Right = right;
+  Lister.Bottom = bottom;
+  Uncrunch(Screens.ListerScreen.Bytes, 0, Screens.ListerScreen.Length);
   TakeList(head);
-  WindowSpan = bottom - top;
-  Redraw = true;
+  Lister.WindowSpan = bottom - top;
+  Lister.Redraw = true;
   uint8_t key;
   do {
-    if (Redraw) DrawLister();
+    if (Lister.Redraw) DrawLister();
     do {
       key = UpCase(GetKey());
     } while (key != KeyExtended && key != KeyEnter && key != KeyEscape && key != 'M');
@@ -152,19 +151,19 @@ void RunLister(DirNode* head, int left, int top, int right, int bottom) {
           ShowHelp();
           break;
         case ScanUp:
-          Redraw = SelectedEntry->Prev != nullptr;
-          if (Redraw) SelectedEntry = SelectedEntry->Prev;
+          Lister.Redraw = Lister.SelectedEntry->Prev != nullptr;
+          if (Lister.Redraw) Lister.SelectedEntry = Lister.SelectedEntry->Prev;
           break;
         case ScanDown:
-          Redraw = SelectedEntry->Next != nullptr;
-          if (Redraw) SelectedEntry = SelectedEntry->Next;
+          Lister.Redraw = Lister.SelectedEntry->Next != nullptr;
+          if (Lister.Redraw) Lister.SelectedEntry = Lister.SelectedEntry->Next;
           break;
         default:
           break;
       }
     }
     ScrollIntoView();
-    if (key == KeyEnter) Open(SelectedEntry);
+    if (key == KeyEnter) Open(Lister.SelectedEntry);
     if (key == 'M') {
       AskFileMask(FileMask);
       Rebuild();

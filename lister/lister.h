@@ -26,8 +26,23 @@ struct DirNode {
 extern Text255 FileMask;
 extern DirNode* DirHead;
 
-// The heap's level before the last list was built; releasing to it frees that list.
-extern HeapMarkValue DirListMark;
+// The lister's state, as a fresh run has it: the heap's level before the last list was
+// built (releasing to it frees that list), and the window's.
+struct ListerState {
+  HeapMarkValue DirListMark = 0;
+  DirNode* ListHead = nullptr;
+  DirNode* TopEntry = nullptr;
+  DirNode* SelectedEntry = nullptr;
+  uint32_t EntryCount = 0;
+  int WindowSpan = 0;
+  bool Redraw = false;
+  HeapMarkValue ViewMark = 0;  // taken before a file is loaded, released after viewing
+  int Left = 31, Top = 10, Right = 46, Bottom = 16;
+};
+extern ListerState Lister;
+
+// Puts the lister's state and settings back as a fresh run has them.
+void ResetLister();
 
 // A fresh list for mask: the info entry, then the matching entries in the directory's
 // own order.

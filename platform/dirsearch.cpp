@@ -163,6 +163,15 @@ void EndSearch() {
   SearchDir = nullptr;
 }
 
+void ResetSearch() {
+  EndSearch();
+  SearchMask.clear();
+  SearchAttrs = 0;
+  SearchError = 18;
+  FoundName.clear();
+  FoundAttr = 0;
+}
+
 void FindFirstEntry(std::string_view mask, uint8_t attr_set) {
   EndSearch();
   size_t slash = mask.rfind('/');

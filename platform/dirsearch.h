@@ -34,6 +34,8 @@ bool WildcardMatch(std::string_view mask, std::string_view name);
 void FindFirstEntry(std::string_view mask, uint8_t attr_set);
 void FindNextEntry();
 void EndSearch();
+// Ends the search and forgets it: the search's state as a fresh process has it.
+void ResetSearch();
 extern uint16_t SearchError;
 // True when SearchError says the search ended as searches do (no more entries, no such
 // file or path) rather than failed.

@@ -82,11 +82,12 @@ void OpenTextFile(TextFile& file, std::string_view name) {
 }
 
 void ReleaseFiles() {
-  EndSearch();
+  ResetSearch();
   if (OpenFd >= 0) close(OpenFd);
   std::free(OpenBuffer);
   OpenFd = -1;
   OpenBuffer = nullptr;
+  OpenName.clear();
 }
 
 void CloseTextFile(TextFile& file) {

@@ -24,8 +24,9 @@ struct TextFile {
 };
 
 // What the process's end would release: the open file, its buffer and the directory
-// search. A run that ends in the middle of a load leaves them open, as a DOS program
-// leaves its handles to the system; RunProgram calls this at every end.
+// search, which are then as a fresh process has them. A run that ends in the middle of
+// a load leaves them open, as a DOS program leaves its handles to the system;
+// RunProgram calls this before every run and at every end.
 void ReleaseFiles();
 
 // Opens an existing file for reading only; a failure is a run-time failure.

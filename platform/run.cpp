@@ -150,6 +150,7 @@ void SayAfterRun(const std::string& text) {
 int RunProgram(ProgramEntry entry, const std::vector<std::string>& words,
                const RunSettings& settings) {
   ResetPc();
+  ReleaseFiles();
   CurrentRun = settings;
   AfterRun.clear();
   HeapStart(settings.HeapCap);

@@ -30,14 +30,18 @@ RunSettings RunSettingsFromEnvironment();
 // already split and unquoted the line); an argument with no byte above 32 is no word.
 std::vector<std::string> CommandWords(int argc, char** argv);
 
-// The program's entry (ProgramMain in shell/program.h): it puts the program's globals
-// as a fresh process has them, runs on the words and ends through EndProgram. The
+// The program's entry (ProgramMain in shell/program.h): it puts every global of the
+// program as a fresh process has it (each subsystem's record and settings, put back by
+// the subsystem's own reset), runs on the words and ends through EndProgram. The
 // platform is handed it rather than naming it, so that it links nothing above itself.
 using ProgramEntry = void (*)(const std::vector<std::string>& words);
 
-// One whole run: resets the machine, runs the entry on the words, gives the display back
-// however the run ended, writes the last directory, and returns the exit status (0 when
-// the entry returns).
+// One whole run: resets the machine (video memory, the CRT controller, the BIOS, the
+// keyboard), the run's settings and messages, the heap, the open file and the directory
+// search, runs the entry on the words, gives the display back however the run ended,
+// writes the last directory, and returns the exit status (0 when the entry returns).
+// The current directory is the system's and stays where a run left it, as a DOS
+// program's does.
 int RunProgram(ProgramEntry entry, const std::vector<std::string>& words,
                const RunSettings& settings = {});
 

@@ -7,12 +7,9 @@
 #include "platform/pc.h"
 #include "platform/scancodes.h"
 
-uint8_t CurrentAttr = 7;
-uint8_t StartupAttr = 7;
+ConsoleState Console;
 
 namespace {
-
-int WinLeft = 1, WinTop = 1, WinRight = 80, WinBottom = 25;
 
 constexpr int Rows = 25;
 constexpr int Cols = 80;
@@ -22,23 +19,23 @@ uint8_t* CellAt(int col, int row) {
 }
 
 void ScrollWindowUp() {
-  for (int row = WinTop; row < WinBottom; ++row) {
-    for (int col = WinLeft; col <= WinRight; ++col) {
+  for (int row = Console.WinTop; row < Console.WinBottom; ++row) {
+    for (int col = Console.WinLeft; col <= Console.WinRight; ++col) {
       uint8_t* to = CellAt(col, row);
       const uint8_t* from = CellAt(col, row + 1);
       to[0] = from[0];
       to[1] = from[1];
     }
   }
-  for (int col = WinLeft; col <= WinRight; ++col) {
-    uint8_t* cell = CellAt(col, WinBottom);
+  for (int col = Console.WinLeft; col <= Console.WinRight; ++col) {
+    uint8_t* cell = CellAt(col, Console.WinBottom);
     cell[0] = 32;
-    cell[1] = CurrentAttr;
+    cell[1] = Console.CurrentAttr;
   }
 }
 
 void LineDown() {
-  if (Bios.CursorRow < WinBottom) {
+  if (Bios.CursorRow < Console.WinBottom) {
     ++Bios.CursorRow;
   } else {
     ScrollWindowUp();
@@ -47,7 +44,7 @@ void LineDown() {
 
 void WriteByte(uint8_t ch) {
   if (!Bios.TakenOver) {
-    FrontTeletype(ch, CurrentAttr);
+    FrontTeletype(ch, Console.CurrentAttr);
     return;
   }
   switch (ch) {
@@ -55,20 +52,20 @@ void WriteByte(uint8_t ch) {
       BiosBeep();
       break;
     case CharBackspace:
-      if (Bios.CursorCol > WinLeft) --Bios.CursorCol;
+      if (Bios.CursorCol > Console.WinLeft) --Bios.CursorCol;
       break;
     case CharLineFeed:
       LineDown();
       break;
     case CharReturn:
-      Bios.CursorCol = WinLeft;
+      Bios.CursorCol = Console.WinLeft;
       break;
     default: {
       uint8_t* cell = CellAt(Bios.CursorCol, Bios.CursorRow);
       cell[0] = ch;
-      cell[1] = CurrentAttr;
-      if (++Bios.CursorCol > WinRight) {
-        Bios.CursorCol = WinLeft;
+      cell[1] = Console.CurrentAttr;
+      if (++Bios.CursorCol > Console.WinRight) {
+        Bios.CursorCol = Console.WinLeft;
         LineDown();
       }
     }
@@ -89,20 +86,24 @@ void CheckBreak() {
 namespace {
 
 void WholeScreenWindow() {
-  WinLeft = 1;
-  WinTop = 1;
-  WinRight = Cols;
-  WinBottom = Rows;
+  Console.WinLeft = 1;
+  Console.WinTop = 1;
+  Console.WinRight = Cols;
+  Console.WinBottom = Rows;
 }
 
 }  // namespace
+
+void ResetConsole() {
+  Console = {};
+}
 
 void ConsoleStart() {
   WholeScreenWindow();
   int mode = Bios.Mode & 0xFF;
   if (!(mode <= 3 || mode == 7)) SetVideoMode(3);
-  StartupAttr = CellAt(Bios.CursorCol, Bios.CursorRow)[1] & 0x7F;
-  CurrentAttr = StartupAttr;
+  Console.StartupAttr = CellAt(Bios.CursorCol, Bios.CursorRow)[1] & 0x7F;
+  Console.CurrentAttr = Console.StartupAttr;
 }
 
 int CurrentMode() {
@@ -112,64 +113,64 @@ int CurrentMode() {
 void SetVideoMode(int mode) {
   BiosSetMode(mode);
   WholeScreenWindow();
-  CurrentAttr = StartupAttr;
+  Console.CurrentAttr = Console.StartupAttr;
 }
 
 void SetWindow(int left, int top, int right, int bottom) {
   if (left < 1 || left > right || right > Cols || top < 1 || top > bottom || bottom > Rows) {
     return;
   }
-  WinLeft = left;
-  WinTop = top;
-  WinRight = right;
-  WinBottom = bottom;
-  BiosSetCursor(WinLeft, WinTop);
+  Console.WinLeft = left;
+  Console.WinTop = top;
+  Console.WinRight = right;
+  Console.WinBottom = bottom;
+  BiosSetCursor(Console.WinLeft, Console.WinTop);
 }
 
 void MoveCursor(int col, int row) {
-  int c = WinLeft + col - 1;
-  int r = WinTop + row - 1;
-  if (col < 1 || row < 1 || c > WinRight || r > WinBottom) return;
+  int c = Console.WinLeft + col - 1;
+  int r = Console.WinTop + row - 1;
+  if (col < 1 || row < 1 || c > Console.WinRight || r > Console.WinBottom) return;
   BiosSetCursor(c, r);
 }
 
 int CursorCol() {
-  return Bios.CursorCol - WinLeft + 1;
+  return Bios.CursorCol - Console.WinLeft + 1;
 }
 int CursorRow() {
-  return Bios.CursorRow - WinTop + 1;
+  return Bios.CursorRow - Console.WinTop + 1;
 }
 
 void SetForeground(int c) {
   c &= 0xFF;
-  uint8_t attr = CurrentAttr & 0x70;
+  uint8_t attr = Console.CurrentAttr & 0x70;
   attr |= static_cast<uint8_t>(c & 0x0F);
   if (c >= 16) attr |= 0x80;
-  CurrentAttr = attr;
+  Console.CurrentAttr = attr;
 }
 
 void SetBackground(int c) {
-  CurrentAttr = static_cast<uint8_t>((CurrentAttr & 0x8F) | ((c & 7) << 4));
+  Console.CurrentAttr = static_cast<uint8_t>((Console.CurrentAttr & 0x8F) | ((c & 7) << 4));
 }
 
 void ClearWindow() {
   if (!Bios.TakenOver) return;
-  for (int row = WinTop; row <= WinBottom; ++row) {
-    for (int col = WinLeft; col <= WinRight; ++col) {
+  for (int row = Console.WinTop; row <= Console.WinBottom; ++row) {
+    for (int col = Console.WinLeft; col <= Console.WinRight; ++col) {
       uint8_t* cell = CellAt(col, row);
       cell[0] = 32;
-      cell[1] = CurrentAttr;
+      cell[1] = Console.CurrentAttr;
     }
   }
-  BiosSetCursor(WinLeft, WinTop);
+  BiosSetCursor(Console.WinLeft, Console.WinTop);
 }
 
 void ClearToLineEnd() {
   if (!Bios.TakenOver) return;
-  for (int col = Bios.CursorCol; col <= WinRight; ++col) {
+  for (int col = Bios.CursorCol; col <= Console.WinRight; ++col) {
     uint8_t* cell = CellAt(col, Bios.CursorRow);
     cell[0] = 32;
-    cell[1] = CurrentAttr;
+    cell[1] = Console.CurrentAttr;
   }
 }
 

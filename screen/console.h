@@ -6,8 +6,18 @@
 #include <cstdint>
 #include <string_view>
 
-extern uint8_t CurrentAttr;
-extern uint8_t StartupAttr;
+// The console's state, as a fresh run has it: CurrentAttr is the attribute the services
+// write and clear with, StartupAttr the one found under the cursor at the start, and
+// the window the part of the screen they work in (absolute positions).
+struct ConsoleState {
+  uint8_t CurrentAttr = 7;
+  uint8_t StartupAttr = 7;
+  int WinLeft = 1, WinTop = 1, WinRight = 80, WinBottom = 25;
+};
+extern ConsoleState Console;
+
+// Puts the console's state back as a fresh run has it.
+void ResetConsole();
 
 // Starts the console: the mode in force (3 when it is none the console knows), the
 // whole screen as window, the start-up attribute from the cell under the cursor.

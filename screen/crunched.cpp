@@ -50,25 +50,19 @@ void Uncrunch(const uint8_t* source, uint32_t destination, uint16_t length) {
   }
 }
 
-CrunchedScreen ExitScreen{BuiltInExitScreen, BuiltInExitScreenLength};
-CrunchedScreen ListerScreen{BuiltInListerScreen, BuiltInListerScreenLength};
-CrunchedScreen StatusBar{BuiltInStatusBar, BuiltInStatusBarLength};
-CrunchedScreen InfoScreen{BuiltInInfoScreen, BuiltInInfoScreenLength};
+RunScreens Screens;
 
 const ScreenPlace ScreenPlaces[ScreenCount] = {
-    {"ListerScreen", &ListerScreen, 1, 24},
-    {"InfoScreen", &InfoScreen, 2, 36},
-    {"StatusBar", &StatusBar, 25, 25},
-    {"ExitScreen", &ExitScreen, 2, 21},
+    {"ListerScreen", &Screens.ListerScreen, 1, 24},
+    {"InfoScreen", &Screens.InfoScreen, 2, 36},
+    {"StatusBar", &Screens.StatusBar, 25, 25},
+    {"ExitScreen", &Screens.ExitScreen, 2, 21},
 };
 
 namespace {
 
 // A pack's art file is a few screens of text; anything much larger is not one.
 constexpr size_t PackArtMaxKiB = 64;
-
-// The bytes of the pack's screens in use, for the rest of the run.
-std::vector<PackScreen> PackScreens;
 
 const ScreenPlace* PlaceOf(const std::string& name) {
   for (const ScreenPlace& place : ScreenPlaces) {
@@ -139,11 +133,7 @@ bool ReadPackArt(const std::string& path, std::vector<PackScreen>& screens, std:
 }
 
 void UseBuiltInScreens() {
-  PackScreens.clear();
-  ExitScreen = {BuiltInExitScreen, BuiltInExitScreenLength};
-  ListerScreen = {BuiltInListerScreen, BuiltInListerScreenLength};
-  StatusBar = {BuiltInStatusBar, BuiltInStatusBarLength};
-  InfoScreen = {BuiltInInfoScreen, BuiltInInfoScreenLength};
+  Screens = {};
 }
 
 std::string TakePackScreens() {
@@ -152,11 +142,11 @@ std::string TakePackScreens() {
   // No file is no fault: the pack keeps the built-in screens.
   SmallFile read = ReadSmallFile(PackArtName, PackArtMaxKiB, text, error);
   if (read == SmallFile::Absent) return "";
-  if (read != SmallFile::Read || !PackScreensOf(text, PackScreens, error)) {
-    PackScreens.clear();
+  if (read != SmallFile::Read || !PackScreensOf(text, Screens.PackScreens, error)) {
+    Screens.PackScreens.clear();
     return std::string(PackArtName) + ": " + error;
   }
-  for (const PackScreen& screen : PackScreens) {
+  for (const PackScreen& screen : Screens.PackScreens) {
     *screen.Place->Screen = {screen.Bytes.data(), static_cast<uint16_t>(screen.Bytes.size())};
   }
   return "";

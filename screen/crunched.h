@@ -27,12 +27,20 @@ struct CrunchedScreen {
   uint16_t Length = 0;
 };
 
-// The screens of this run. Each is drawn from the first cell of the first row of its
-// place below; a pack's screen may write only the rows of that place.
-extern CrunchedScreen ExitScreen;
-extern CrunchedScreen ListerScreen;
-extern CrunchedScreen StatusBar;
-extern CrunchedScreen InfoScreen;
+struct PackScreen;
+
+// The screens of this run, as a fresh run has them: the built-in ones. Each is drawn
+// from the first cell of the first row of its place below; a pack's screen may write
+// only the rows of that place. PackScreens holds the bytes of the pack's screens in
+// use.
+struct RunScreens {
+  CrunchedScreen ExitScreen{BuiltInExitScreen, BuiltInExitScreenLength};
+  CrunchedScreen ListerScreen{BuiltInListerScreen, BuiltInListerScreenLength};
+  CrunchedScreen StatusBar{BuiltInStatusBar, BuiltInStatusBarLength};
+  CrunchedScreen InfoScreen{BuiltInInfoScreen, BuiltInInfoScreenLength};
+  std::vector<PackScreen> PackScreens;
+};
+extern RunScreens Screens;
 
 // Where the program draws a screen: the rows it may write, from First (its
 // destination row) to Last.
@@ -48,7 +56,8 @@ extern const ScreenPlace ScreenPlaces[ScreenCount];
 // The name of the file a pack's own screens are read from, in the current directory.
 inline constexpr const char* PackArtName = "ZELVIEW.ART";
 
-// Puts the built-in screens back in place of any a pack gave.
+// Puts the built-in screens back in place of any a pack gave: the screens' state as a
+// fresh run has it.
 void UseBuiltInScreens();
 
 // A screen read from a pack's art file, encoded, and the place it is drawn in.

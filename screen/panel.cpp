@@ -6,10 +6,14 @@
 #include "platform/pc.h"
 #include "screen/console.h"
 
-uint8_t SavedScreen[SavedScreenBytes];
+PanelState Panel;
+
+void ResetPanel() {
+  Panel = {};
+}
 
 void DrawPanel(int left, int top, int right, int bottom) {
-  uint8_t remembered = CurrentAttr;
+  uint8_t remembered = Console.CurrentAttr;
   int inner = right - left - 1;
   MoveCursor(left, top);
   SetForeground(15);
@@ -33,13 +37,13 @@ void DrawPanel(int left, int top, int right, int bottom) {
   for (int i = 0; i < inner; ++i) PutChar(220);
   PutChar(219);
   // As a whole, so that a blink bit the caller had set survives.
-  CurrentAttr = remembered;
+  Console.CurrentAttr = remembered;
 }
 
 void SaveScreen() {
-  std::memcpy(SavedScreen, VideoMemory, SavedScreenBytes);
+  std::memcpy(Panel.SavedScreen, VideoMemory, SavedScreenBytes);
 }
 
 void RestoreScreen() {
-  std::memcpy(VideoMemory, SavedScreen, SavedScreenBytes);
+  std::memcpy(VideoMemory, Panel.SavedScreen, SavedScreenBytes);
 }

@@ -7,7 +7,7 @@
 #include "platform/pc.h"
 #include "screen/console.h"
 
-int8_t WaveOffsets[26];
+EffectsState Effects;
 
 namespace {
 
@@ -17,8 +17,12 @@ uint8_t* AttrAt(int col, int row) {
 
 }  // namespace
 
+void ResetEffects() {
+  Effects = {};
+}
+
 void FillWaveOffsets() {
-  for (int k = 1; k <= 25; ++k) WaveOffsets[k] = static_cast<int8_t>(1 - k);
+  for (int k = 1; k <= 25; ++k) Effects.WaveOffsets[k] = static_cast<int8_t>(1 - k);
 }
 
 // The upper half slides down and the lower half up, each vanishing at row 13, while
@@ -32,7 +36,7 @@ void ScrollAwayWipe() {
     for (int col = 0; col < 80; ++col) {
       for (int row : {1, 25}) {
         VideoMemory[CellOffset(col + 1, row)] = 32;
-        VideoMemory[CellOffset(col + 1, row) + 1] = CurrentAttr;
+        VideoMemory[CellOffset(col + 1, row) + 1] = Console.CurrentAttr;
       }
     }
     Pause(25);
@@ -43,7 +47,7 @@ void ShineSweep(int left, int top, int right, int bottom, int colour) {
   uint8_t saved[26] = {};
   for (int x = left; x <= right + bottom - top; ++x) {
     for (int y = top; y <= bottom; ++y) {
-      int c = x + WaveOffsets[y - top + 1];
+      int c = x + Effects.WaveOffsets[y - top + 1];
       if (c < left || c > right) continue;
       uint8_t* attr = AttrAt(c, y);
       saved[y] = *attr;
@@ -52,7 +56,7 @@ void ShineSweep(int left, int top, int right, int bottom, int colour) {
     WaitDisplayActive();
     WaitRetraceStart();
     for (int y = top; y <= bottom; ++y) {
-      int c = x + WaveOffsets[y - top + 1];
+      int c = x + Effects.WaveOffsets[y - top + 1];
       if (c < left || c > right) continue;
       *AttrAt(c, y) = saved[y];
     }

@@ -4,7 +4,15 @@
 
 #include <cstdint>
 
-extern int8_t WaveOffsets[26];  // entries 1-25
+// The effects' state, as a fresh run has it: the sweep's column offset of each row,
+// entries 1-25, filled at start-up.
+struct EffectsState {
+  int8_t WaveOffsets[26] = {};
+};
+extern EffectsState Effects;
+
+// Puts the effects' state back as a fresh run has it.
+void ResetEffects();
 
 void FillWaveOffsets();
 void ScrollAwayWipe();

@@ -1,6 +1,7 @@
 // Start-up, the choice of mode, and shut-down.
 #include "shell/program.h"
 
+#include "infopage/infopage.h"
 #include "lister/lister.h"
 #include "platform/output.h"
 #include "platform/pc.h"
@@ -9,8 +10,10 @@
 #include "screen/console.h"
 #include "screen/crunched.h"
 #include "screen/fatal.h"
+#include "screen/panel.h"
 #include "shell/effects.h"
 #include "viewer/lines.h"
+#include "viewer/utf8.h"
 #include "viewer/viewer.h"
 
 int StartupMode = 3;
@@ -18,18 +21,22 @@ HeapMarkValue HeapMark = 0;
 
 namespace {
 
-// As the run time does before the program starts: every global zeroed. Start-up then
-// gives the settings their values.
+// Every global of the program as a fresh process has it, so that a run in a process
+// that ran before (the tests run many) starts as the first did. Each subsystem keeps its
+// state in one record and puts it back in one step; start-up then gives the settings
+// their values.
 void ResetProgram() {
-  StartupMode = 0;
+  StartupMode = 3;
   HeapMark = 0;
-  ViewerFore = 0;
-  ViewerBack = 0;
-  TabSize = 0;
-  FileMask = Text255{};
-  LinesHead = nullptr;
-  DirHead = nullptr;
-  LinesTail = nullptr;
+  ResetEffects();
+  ResetConsole();
+  ResetPanel();
+  UseBuiltInScreens();
+  ResetLister();
+  ResetViewer();
+  ResetLineStore();
+  ResetDecoding();
+  ResetInfoPage();
 }
 
 void TakeScreen() {
@@ -41,7 +48,7 @@ void TakeScreen() {
 [[noreturn]] void ShutDown() {
   SetVideoMode(StartupMode);
   SetCursorShape(CursorHidden);
-  Uncrunch(ExitScreen.Bytes, 160, ExitScreen.Length);
+  Uncrunch(Screens.ExitScreen.Bytes, 160, Screens.ExitScreen.Length);
   ShineSweep(1, 1, 80, 25, 15);
   SetCursorShape(CursorVisible);
   MoveCursor(1, 21);

@@ -12,8 +12,8 @@ extern int StartupMode;
 extern HeapMarkValue HeapMark;
 
 // The entry that RunProgram (platform/run.h) is handed: first every global of the
-// program as a fresh process has it (zero), as the run time did before a DOS program
-// started, then the run on the command words. It ends only through EndProgram.
+// program as a fresh process has it, then the run on the command words. It ends only
+// through EndProgram.
 [[noreturn]] void ProgramMain(const std::vector<std::string>& words);
 
 // zelview --check-art [FILE]: reads FILE (the current directory's ZELVIEW.ART when

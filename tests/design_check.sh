@@ -4,7 +4,8 @@
 # the system; the current directory is named and changed in one place; no screen names
 # a key or a control character by its number; the environment is read only in platform/
 # and the front ends; and, given the built libraries, no library of a floor uses a
-# symbol of a floor above it.
+# symbol of a floor above it, and the program's folders keep their state only in the
+# records and settings that ResetProgram puts back.
 #   design_check.sh SOURCE_DIR [FOLDER=LIBRARY...]
 # FOLDER is the folder whose sources the static library LIBRARY holds (platform=
 # build/libzelplatform.a, frontends/term=build/libzelterminal.a, ...).
@@ -66,6 +67,16 @@ system_names="errno stdin stdout stderr std::thread std::jthread std::this_threa
   std::cin std::cout std::cerr std::clog std::ifstream std::ofstream std::fstream
   std::random_device std::getenv std::system std::exit"
 
+# The program's state, every global its libraries may change: each unit's record, and
+# the settings and chain ends kept as plain globals; each is put back by its owner's
+# reset, which ResetProgram (shell/program.cpp) calls before every run. LoaderParts is
+# the tests' choice of how the loader reads, until it becomes a run setting.
+program_state="StartupMode HeapMark Effects Console Panel Screens FileMask DirHead Lister
+  ViewerFore ViewerBack TabSize Viewer LinesHead LinesTail LoaderParts Decoding InfoPage"
+# Constants the compiler cannot make before the program starts (a text built by
+# concatenation, a table built by a loop): writable only while they are made.
+program_constants="BlankRow InfoTitleBar Glyphs"
+
 # Where the current directory is named and changed: everything else asks it.
 curdir_unit=platform/curdir.cpp
 curdir_calls="getcwd get_current_dir_name chdir fchdir current_path"
@@ -112,7 +123,11 @@ echo "  the current directory ($(words $curdir_calls)): in platform/, frontends/
 echo "    only in $curdir_unit"
 echo "  no bare numbers as case labels in $program"
 echo "  getenv only in platform/ and frontends/"
-[ $# -gt 0 ] && echo "  library floors: no library uses a symbol of a floor it may not include"
+if [ $# -gt 0 ]; then
+  echo "  library floors: no library uses a symbol of a floor it may not include"
+  echo "  in the libraries of $program, writable data only in: $(words $program_state)"
+  echo "    and the constants made at start: $(words $program_constants)"
+fi
 
 # --- Quoted includes follow the drawing.
 for dir in $program platform frontends/*/; do
@@ -293,6 +308,32 @@ if [ $# -gt 0 ]; then
         NR == FNR { owner[$1] = $2; lib[$1] = $3; next }
         ($1 in owner) && index(ok, " " owner[$1] " ") == 0 { print $1, owner[$1], lib[$1] }
       ' "$defined" -)
+  done
+fi
+
+# --- The program's state: a global or static of the program's folders outside the
+# records would outlive a run, so that a second run in one process (the tests run many)
+# would start from what the first left. Its writable data, from the symbol tables
+# (function-local statics included, which no reading of the sources finds easily).
+if [ $# -gt 0 ]; then
+  for pair in "$@"; do
+    folder=${pair%%=*}
+    library=${pair#*=}
+    case " $program " in *" $folder "*) ;; *) continue ;; esac
+    [ -f "$library" ] || continue
+    while IFS= read -r name; do
+      fail "${library##*/} ($folder) keeps $name outside the records: put it in its unit's record, which its reset puts back before every run"
+    done < <(nm -C --defined-only -f sysv "$library" | awk -F'|' \
+      -v allowed=" $(words $program_state) $(words $program_constants) " '
+        NF >= 7 {
+          name = $1; class = $3; section = $7
+          gsub(/^[ \t]+|[ \t]+$/, "", name); gsub(/[ \t]/, "", class); gsub(/[ \t]/, "", section)
+          if (class !~ /^[bBdDuV]$/) next
+          if (section !~ /^\.(bss|data)/ || section ~ /^\.data\.rel\.ro/) next
+          if (name ~ /^(\.|DW\.ref\.|guard variable|__)/) next
+          bare = name; sub(/^\(anonymous namespace\)::/, "", bare)
+          if (index(allowed, " " bare " ") == 0) print name
+        }' | sort -u)
   done
 fi
 

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The design check catches what it says it does: a small tree with one fault of each
-# kind, and the same names in comments, literals and member calls that must not count.
-#   design_check_test.sh DESIGN_CHECK
+# kind, and the same names in comments, literals and member calls that must not count;
+# and, compiled with CXX into a library of the program's, state kept outside the records.
+#   design_check_test.sh DESIGN_CHECK CXX
 set -uo pipefail
-check=${1:?usage: design_check_test.sh DESIGN_CHECK}
+check=${1:?usage: design_check_test.sh DESIGN_CHECK CXX}
+cxx=${2:?usage: design_check_test.sh DESIGN_CHECK CXX}
 tree=$(mktemp -d /tmp/zeldesign.XXXXXX)
 trap 'rm -rf "$tree"' EXIT
 mkdir -p "$tree"/{shell,screen,viewer,platform,frontends/term,tools}
@@ -79,6 +81,46 @@ if [ "$found" -ne ${#expected[@]} ]; then
 fi
 if ! grep -q 'system calls refused: open ' <<<"$out"; then
   echo "the check did not print what it checks"
+  failed=1
+fi
+if [ $failed -ne 0 ]; then
+  echo "--- the check said:"
+  echo "$out"
+  exit 1
+fi
+
+# State outside the records, in a library of a clean tree: a plain global, a hidden one
+# and a function's static are caught; a record, a constant made at start and a table
+# that is only read are not.
+clean=$tree/clean
+mkdir -p "$clean"/{shell,screen,viewer,lister,infopage,dialogs,platform}
+cat >"$tree/state.cpp" <<'CODE'
+#include <string>
+struct ConsoleState { int CurrentAttr = 7; };
+ConsoleState Console;
+int Stray = 1;
+namespace { int Hidden; }
+const std::string BlankRow(3, ' ');
+const char* const Table[] = {"a"};
+int Count() { static int calls = 0; return ++calls; }
+int Use() { return Hidden + Count() + Table[0][0] + static_cast<int>(BlankRow.size()); }
+CODE
+if ! "$cxx" -std=c++20 -O0 -c "$tree/state.cpp" -o "$tree/state.o" ||
+  ! ar rcs "$tree/libstate.a" "$tree/state.o"; then
+  echo "the planted library did not build"
+  exit 1
+fi
+out=$("$check" "$clean" "shell=$tree/libstate.a" 2>&1)
+state_expected=("keeps Stray " "keeps (anonymous namespace)::Hidden " "keeps Count()::calls ")
+for want in "${state_expected[@]}"; do
+  if ! grep -qF "FAIL: libstate.a (shell) $want" <<<"$out"; then
+    echo "not caught: $want"
+    failed=1
+  fi
+done
+found=$(grep -c '^FAIL: ' <<<"$out")
+if [ "$found" -ne ${#state_expected[@]} ]; then
+  echo "caught $found faults of state, not ${#state_expected[@]}: something that is no fault was counted"
   failed=1
 fi
 if [ $failed -ne 0 ]; then

@@ -74,6 +74,11 @@ void ReadTextLine(TextFile& file, Counted<80>& text) {
 LineNode* LinesHead = nullptr;
 LineNode* LinesTail = nullptr;
 
+void ResetLineStore() {
+  LinesHead = nullptr;
+  LinesTail = nullptr;
+}
+
 namespace {
 
 // The chain being built: its last record and the number of records so far.

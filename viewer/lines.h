@@ -26,6 +26,8 @@ bool AtTextEnd(TextFile& file);
 // both, so that the viewer need not walk a long chain to find its end.
 extern LineNode* LinesHead;
 extern LineNode* LinesTail;
+// Puts both as a fresh run has them: no chain.
+void ResetLineStore();
 
 // Reads the file name denotes into a new chain whose first record goes to head. A file
 // too large for the heap ends the run with "Insufficient memory to load : '".

@@ -36,7 +36,7 @@ void SearchForward(std::string_view text) {
   Text255 upper = UpperCased(text);
   std::string_view wanted = upper.View();
   auto matches = [&](const LineNode* line) { return Holds(line, wanted); };
-  LineNode* p = TopLine;
+  LineNode* p = Viewer.TopLine;
   bool found = matches(p);
   while (!found && p->Next) {
     p = p->Next;
@@ -45,9 +45,9 @@ void SearchForward(std::string_view text) {
   if (found) {
     SetForeground(ViewerFore);
     SetBackground(ViewerBack);
-    TopLine = p;
+    Viewer.TopLine = p;
     DrawPage();
-    RedrawBar = true;
+    Viewer.RedrawBar = true;
   } else {
     ShowNotFound();
   }

@@ -13,8 +13,11 @@ namespace {
 
 // How much of a regular file decides whether it is read as UTF-8.
 constexpr size_t LookBytes = size_t{256} << 10;
-// Set when a file is to be decoded, until its first line is read.
-bool AtFileStart = false;
+
+struct DecodingState {
+  bool AtFileStart = false;  // set when a file is to be decoded, until its first line is read
+};
+DecodingState Decoding;
 
 // The glyph byte of a decoded character beyond ASCII: "?" where code page 437 has none,
 // or where the console would act on the byte instead of drawing it (bell, backspace,
@@ -71,6 +74,10 @@ void LookAt(Utf8Look& look, const uint8_t* bytes, size_t length) {
 
 }  // namespace
 
+void ResetDecoding() {
+  Decoding = {};
+}
+
 CharsetChoice CharsetFromSetting(std::string_view value) {
   auto is = [&](std::string_view name) {
     if (value.size() != name.size()) return false;
@@ -114,7 +121,7 @@ bool ReadsAsUtf8(TextFile& file, CharsetChoice choice) {
       if (look.Decoder.Need > 0 && look.Seen == file.Length) return false;
     }
   }
-  AtFileStart = true;
+  Decoding.AtFileStart = true;
   return true;
 }
 
@@ -125,8 +132,8 @@ void ReadDecodedLine(TextFile& file, Counted<80>& text) {
   // A byte-order mark is dropped only as the file's very first character. It is found
   // as a decoded character rather than as three bytes, so that a read that brings fewer
   // than three bytes (a pipe, a short block) cannot hide it.
-  bool markMayCome = AtFileStart;
-  AtFileStart = false;
+  bool markMayCome = Decoding.AtFileStart;
+  Decoding.AtFileStart = false;
   auto put = [&](uint8_t glyph) {
     markMayCome = false;
     if (length < 80) text.Chars[length++] = glyph;

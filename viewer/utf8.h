@@ -29,3 +29,6 @@ bool ReadsAsUtf8(TextFile& file, CharsetChoice choice);
 // that is not part of a well-formed character, and a character that has no glyph, or
 // whose glyph byte the console would act on (bell, backspace, tab, line ends), gives "?".
 void ReadDecodedLine(TextFile& file, Counted<80>& text);
+
+// Puts the decoding's state back as a fresh run has it.
+void ResetDecoding();

@@ -17,13 +17,17 @@ uint8_t ViewerFore = 11;
 uint8_t ViewerBack = 0;
 uint8_t TabSize = 8;
 
-LineNode* TopLine = nullptr;
-bool RedrawBar = false;
+ViewerState Viewer;
+
+void ResetViewer() {
+  Viewer = {};
+  ViewerFore = 11;
+  ViewerBack = 0;
+  TabSize = 8;
+}
 
 namespace {
 
-uint32_t LineCount = 0;
-Text255 SearchText;
 constexpr int TextRows = 24;
 constexpr size_t MovedBytes = (TextRows - 1) * RowBytes;
 
@@ -37,7 +41,8 @@ std::string BarString(int n) {
 }
 
 void DrawProgress() {
-  double position = static_cast<double>(TopLine->Number) / static_cast<double>(LineCount);
+  double position =
+      static_cast<double>(Viewer.TopLine->Number) / static_cast<double>(Viewer.LineCount);
   int filled = static_cast<int>(std::floor(position * 20 + 0.5));
   MoveCursor(15, 25);
   SetBackground(1);
@@ -75,7 +80,7 @@ void DrawLine(std::string_view text) {
 void DrawPage() {
   MoveCursor(1, 1);
   int n = 0;
-  for (LineNode* p = TopLine; p && n < TextRows; p = p->Next) {
+  for (LineNode* p = Viewer.TopLine; p && n < TextRows; p = p->Next) {
     ++n;
     ClearToLineEnd();
     DrawLine(p->Text.View());
@@ -90,54 +95,54 @@ namespace {
 
 void StepUp() {
   std::memmove(VideoMemory + RowBytes, VideoMemory, MovedBytes);
-  TopLine = TopLine->Prev;
+  Viewer.TopLine = Viewer.TopLine->Prev;
   MoveCursor(1, 1);
   ClearToLineEnd();
-  DrawLine(TopLine->Text.View());
+  DrawLine(Viewer.TopLine->Text.View());
 }
 
 void StepDown() {
   std::memmove(VideoMemory, VideoMemory + RowBytes, MovedBytes);
-  TopLine = TopLine->Next;
-  LineNode* p = TopLine;
-  while (p->Number < TopLine->Number + 23 && p->Next) p = p->Next;
+  Viewer.TopLine = Viewer.TopLine->Next;
+  LineNode* p = Viewer.TopLine;
+  while (p->Number < Viewer.TopLine->Number + 23 && p->Next) p = p->Next;
   MoveCursor(1, 24);
   ClearToLineEnd();
-  if (p->Number == TopLine->Number + 23) DrawLine(p->Text.View());
+  if (p->Number == Viewer.TopLine->Number + 23) DrawLine(p->Text.View());
 }
 
 // The six movement keys and F1; the others do nothing and leave the bar flag alone.
 void ExtendedKey(uint8_t code) {
   auto move = [](bool can) {
-    RedrawBar = can;
+    Viewer.RedrawBar = can;
     return can;
   };
   switch (code) {
     case ScanUp:
-      if (move(TopLine->Prev)) StepUp();
+      if (move(Viewer.TopLine->Prev)) StepUp();
       break;
     case ScanDown:
-      if (move(TopLine->Next)) StepDown();
+      if (move(Viewer.TopLine->Next)) StepDown();
       break;
     case ScanPgUp:
-      if (move(TopLine->Prev)) {
-        for (int i = 0; i < 23 && TopLine->Prev; ++i) StepUp();
+      if (move(Viewer.TopLine->Prev)) {
+        for (int i = 0; i < 23 && Viewer.TopLine->Prev; ++i) StepUp();
       }
       break;
     case ScanPgDn:
-      if (move(TopLine->Next)) {
-        for (int i = 0; i < 23 && TopLine->Next; ++i) StepDown();
+      if (move(Viewer.TopLine->Next)) {
+        for (int i = 0; i < 23 && Viewer.TopLine->Next; ++i) StepDown();
       }
       break;
     case ScanHome:
-      if (move(TopLine->Prev)) {
-        TopLine = LinesHead;
+      if (move(Viewer.TopLine->Prev)) {
+        Viewer.TopLine = LinesHead;
         DrawPage();
       }
       break;
     case ScanEnd:
-      if (move(TopLine->Next)) {
-        TopLine = LinesTail;
+      if (move(Viewer.TopLine->Next)) {
+        Viewer.TopLine = LinesTail;
         DrawPage();
       }
       break;
@@ -153,28 +158,28 @@ void ExtendedKey(uint8_t code) {
 
 void RunViewer(LineNode* first) {
   ClearWindow();
-  Uncrunch(StatusBar.Bytes, 3840, StatusBar.Length);
-  TopLine = first;
-  RedrawBar = true;
+  Uncrunch(Screens.StatusBar.Bytes, 3840, Screens.StatusBar.Length);
+  Viewer.TopLine = first;
+  Viewer.RedrawBar = true;
   // The chain never changes while it is viewed, so its end is found once: from the
   // loader when this is the chain it built, else by walking it.
   if (first != LinesHead) LinesTail = first;
   LinesHead = first;
   while (LinesTail->Next) LinesTail = LinesTail->Next;
-  LineCount = LinesTail->Number;
+  Viewer.LineCount = LinesTail->Number;
   ViewerColors();
   DrawPage();
   for (;;) {
-    if (RedrawBar) DrawProgress();
+    if (Viewer.RedrawBar) DrawProgress();
     uint8_t key;
     do {
       key = UpCase(GetKey());
     } while (key != KeyExtended && key != KeyTab && key != KeyEscape && key != 'C' && key != 'S');
     switch (key) {
       case 'S':
-        SearchText.Length = 0;
-        AskSearchText(SearchText);
-        if (SearchText.Length) SearchForward(SearchText.View());
+        Viewer.SearchText.Length = 0;
+        AskSearchText(Viewer.SearchText);
+        if (Viewer.SearchText.Length) SearchForward(Viewer.SearchText.View());
         break;
       case KeyTab:
         AskTabSize(TabSize);

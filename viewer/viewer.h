@@ -14,8 +14,17 @@ extern uint8_t ViewerFore;
 extern uint8_t ViewerBack;
 extern uint8_t TabSize;
 
-extern LineNode* TopLine;  // the line in the top row
-extern bool RedrawBar;     // the progress bar is drawn again before the next key
+// The viewer's state, as a fresh run has it.
+struct ViewerState {
+  LineNode* TopLine = nullptr;  // the line in the top row
+  bool RedrawBar = false;       // the progress bar is drawn again before the next key
+  uint32_t LineCount = 0;       // the Number of the chain's last record
+  Text255 SearchText;           // what the search prompt read last
+};
+extern ViewerState Viewer;
+
+// Puts the viewer's state and settings back as a fresh run has them.
+void ResetViewer();
 
 // Views the chain that starts at first until Esc.
 void RunViewer(LineNode* first);

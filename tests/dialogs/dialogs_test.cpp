@@ -37,7 +37,7 @@ TEST(Popups, EveryOneRestoresAllTwoThousandCells) {
     auto before = ScreenBytes();
     ASSERT_TRUE(RunKeys(c.Keys, c.Open)) << c.Name;
     EXPECT_EQ(ScreenBytes(), before) << c.Name;
-    EXPECT_EQ(CurrentAttr, c.FinalAttr) << c.Name;
+    EXPECT_EQ(Console.CurrentAttr, c.FinalAttr) << c.Name;
   }
 }
 

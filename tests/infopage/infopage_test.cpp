@@ -72,7 +72,7 @@ TEST(InfoPage, PositionsAfterKeys) {
   };
   for (const Case& c : cases) {
     Open(c.Keys);
-    EXPECT_EQ(InfoTopRow, c.TopRow) << c.Keys.size() << " keys";
+    EXPECT_EQ(InfoPage.InfoTopRow, c.TopRow) << c.Keys.size() << " keys";
     EXPECT_EQ(Position(), c.Position) << c.Keys.size() << " keys";
   }
 }
@@ -99,12 +99,12 @@ TEST(InfoPage, EscReturnsToRowOneEveryTime) {
     EXPECT_EQ(CrtStartRegister(), 0);
     EXPECT_EQ(Crt.Regs[CrtRegPresetRowScan], 0);
     EXPECT_EQ(CrtLineCompare(), 0);
-    EXPECT_EQ(CurrentAttr, 0x18);
+    EXPECT_EQ(Console.CurrentAttr, 0x18);
     EXPECT_EQ(ComposedSourceRow(1), 1);
     EXPECT_EQ(ComposedSourceRow(25), 25);
   }
   Open({});
-  EXPECT_EQ(InfoTopRow, 2);  // a new visit starts from the top
+  EXPECT_EQ(InfoPage.InfoTopRow, 2);  // a new visit starts from the top
 }
 
 TEST(InfoPage, PutTextDirectWrapsTheRowAtEightBits) {

@@ -21,8 +21,8 @@ TEST(Console, StartsWithTheAttributeUnderTheCursor) {
   ResetPc();
   VideoMemory[1] = 0x9E;  // blinking yellow on blue under the cursor at (1,1)
   ConsoleStart();
-  EXPECT_EQ(StartupAttr, 0x1E);
-  EXPECT_EQ(CurrentAttr, 0x1E);
+  EXPECT_EQ(Console.StartupAttr, 0x1E);
+  EXPECT_EQ(Console.CurrentAttr, 0x1E);
 }
 
 TEST(Console, ControlBytesAndWrap) {
@@ -100,13 +100,13 @@ TEST(Console, ColourRules) {
   FreshScreen();
   SetBackground(1);
   SetForeground(14);
-  EXPECT_EQ(CurrentAttr, 0x1E);
+  EXPECT_EQ(Console.CurrentAttr, 0x1E);
   SetForeground(20);  // 16 and up: the low four bits and blink
-  EXPECT_EQ(CurrentAttr, 0x94);
+  EXPECT_EQ(Console.CurrentAttr, 0x94);
   SetBackground(9);  // keeps blink, takes 9 mod 8
-  EXPECT_EQ(CurrentAttr, 0x94);
+  EXPECT_EQ(Console.CurrentAttr, 0x94);
   SetForeground(3);  // 15 and below clear blink
-  EXPECT_EQ(CurrentAttr, 0x13);
+  EXPECT_EQ(Console.CurrentAttr, 0x13);
 }
 
 TEST(Console, TeletypeBeforeTheScreenIsTaken) {

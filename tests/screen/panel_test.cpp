@@ -33,9 +33,9 @@ TEST(Panel, NoticeBoxCells) {
 TEST(Panel, NarrowBoxesAndTheCallersBlink) {
   PatternScreen();
   SetForeground(20);  // blink on
-  uint8_t before = CurrentAttr;
+  uint8_t before = Console.CurrentAttr;
   DrawPanel(10, 5, 11, 6);  // two by two: corners only
-  EXPECT_EQ(CurrentAttr, before);
+  EXPECT_EQ(Console.CurrentAttr, before);
   EXPECT_EQ(VideoAttr(10, 5), 0x7F);
   EXPECT_EQ(VideoAttr(11, 5), 0x78);
   EXPECT_EQ(VideoAttr(10, 6), 0x7F);

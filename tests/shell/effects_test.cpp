@@ -43,7 +43,7 @@ TEST(Wipe, FirstAndLastStep) {
       EXPECT_EQ(VideoAttr(40, row), 7) << row;
     }
   }
-  EXPECT_EQ(CurrentAttr, 7);
+  EXPECT_EQ(Console.CurrentAttr, 7);
 }
 
 TEST(Sweep, LitCellsAndRestoredAttributes) {

@@ -4,15 +4,23 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "infopage/infopage.h"
+#include "lister/lister.h"
+#include "platform/dirsearch.h"
 #include "platform/pc.h"
 #include "platform/run.h"
 #include "screen/console.h"
 #include "screen/crunched.h"
 #include "screen/fatal.h"
+#include "screen/panel.h"
+#include "shell/effects.h"
 #include "tests/support/screen_text.h"
+#include "viewer/lines.h"
+#include "viewer/viewer.h"
 
 namespace {
 
@@ -76,7 +84,7 @@ TEST(Program, NormalEndLeavesTheExitScreen) {
   // The exit screen is drawn on a cleared screen in the start-up mode.
   ResetPc();
   for (int i = 0; i < VideoBytes; i += 2) VideoMemory[i + 1] = 7;
-  Uncrunch(ExitScreen.Bytes, 160, ExitScreen.Length);
+  Uncrunch(Screens.ExitScreen.Bytes, 160, Screens.ExitScreen.Length);
   for (int row = 1; row <= 25; ++row) {
     EXPECT_EQ(FrameRowText(Headless.Last, row), VideoRowText(row)) << row;
   }
@@ -105,6 +113,107 @@ TEST(Program, ListerModeForNoneOrSeveralWords) {
   }
 }
 
+// What one run shows, every frame and every byte it wrote besides.
+struct RunRecord {
+  int Status;
+  std::vector<Frame> Frames;
+  std::vector<Instant> FrameTimes;
+  std::string Teletype, Stdout, Stderr;
+  bool operator==(const RunRecord&) const = default;
+};
+
+RunRecord Record(const std::string& dir, const std::vector<Key>& keys) {
+  InDirectory in(dir);
+  int status = RunWith({}, keys);
+  return {status,          Headless.Frames, Headless.FrameTimes, Headless.Teletype,
+          Headless.Stdout, Headless.Stderr};
+}
+
+std::vector<Key> Typed(std::vector<Key> keys, std::string_view text) {
+  for (char c : text) keys.push_back(Plain(c));
+  return keys;
+}
+
+// A run in a process that ran before starts as a first run: a run that changes every
+// setting a user can change, and ends in the middle of things, leaves nothing behind.
+TEST(Program, ARunLeavesNothingForTheNext) {
+  std::string tabs;
+  for (int n = 1; n <= 60; ++n)
+    tabs += "\tline\t" + std::to_string(n) + (n == 40 ? " needle" : "") + "\r\n";
+  TempDir clean;
+  clean.Write("TABS.ZEL", tabs);
+  // Every prompt and page shows what it starts from: the tab width, the colours, the
+  // mask, the information page's first row.
+  std::vector<Key> look = Typed({Ext(ScanDown), Plain(KeyEnter), Ext(ScanPgDn), Plain(KeyTab),
+                                 Plain(KeyEnter), Plain('C'), Plain(KeyEscape), Plain('S')},
+                                "needle");
+  for (Key key : {Plain(KeyEnter), Plain(KeyEscape), Ext(ScanUp), Plain(KeyEnter), Ext(ScanDown),
+                  Plain(KeyEscape), Plain('M'), Plain(KeyEscape), Ext(ScanF1), Plain(KeyEscape),
+                  Plain(KeyEscape)})
+    look.push_back(key);
+  RunRecord first = Record(clean.Path, look);
+  ASSERT_EQ(first.Status, 0);
+
+  // A pack with its own screens; a mask, a directory entered, another tab width and
+  // colours, a search, the help, and the run ends with the information page glided.
+  TempDir dirty;
+  dirty.Write("ZELVIEW.ART",
+              "screen ListerScreen\ntop 1\n[glyphs]\n01|pack\n[fore]\n01|3333\n[back]\n01|1111\n");
+  ASSERT_EQ(mkdir((dirty.Path + "/SUB.ZEL").c_str(), 0755), 0);
+  dirty.Write("SUB.ZEL/SEA.ZEL", tabs);
+  std::vector<Key> change = {Plain('M')};
+  for (int i = 0; i < 5; ++i) change.push_back(Ext(ScanDel));
+  change = Typed(change, "S*.*\r");
+  for (Key key : {Ext(ScanDown), Plain(KeyEnter), Ext(ScanDown), Plain(KeyEnter), Plain(KeyTab),
+                  Ext(ScanDel), Plain('3'), Plain(KeyEnter), Plain('C'), Ext(ScanUp), Ext(ScanUp),
+                  Ext(ScanRight), Plain(KeyEscape), Plain('S')})
+    change.push_back(key);
+  change = Typed(change, "absent\rq");
+  for (Key key : {Ext(ScanEnd), Ext(ScanF1), Ext(ScanDown), Plain(KeyEscape), Plain(KeyEscape),
+                  Ext(ScanUp), Plain(KeyEnter), Ext(ScanDown), Ext(ScanDown)})
+    change.push_back(key);
+  RunRecord changed = Record(dirty.Path, change);
+  EXPECT_EQ(changed.Status, KeysRanOut);
+  EXPECT_EQ(TabSize, 3);
+  EXPECT_EQ(std::string(FileMask.View()), "S*.*");
+  EXPECT_EQ(InfoPage.InfoTopRow, 3);
+
+  RunRecord again = Record(clean.Path, look);
+  ASSERT_EQ(again.Frames.size(), first.Frames.size());
+  for (size_t i = 0; i < first.Frames.size(); ++i) {
+    if (again.Frames[i] == first.Frames[i]) continue;
+    for (int row = 1; row <= 25; ++row) {
+      EXPECT_EQ(FrameRowText(again.Frames[i], row), FrameRowText(first.Frames[i], row))
+          << "frame " << i << " row " << row;
+    }
+    ADD_FAILURE() << "frame " << i << " differs";
+    break;
+  }
+  EXPECT_TRUE(again == first);
+
+  // What no screen shows is put back too: a run that stops right after start-up (the
+  // file is missing) finds the state as a fresh process has it.
+  Record(dirty.Path, change);
+  EXPECT_EQ(RunWith({"missing.zel"}, {}), 255);
+  EXPECT_EQ(FileMask.Length, 0);
+  EXPECT_EQ(DirHead, nullptr);
+  EXPECT_EQ(LinesHead, nullptr);
+  EXPECT_EQ(LinesTail, nullptr);
+  EXPECT_EQ(Lister.ListHead, nullptr);
+  EXPECT_EQ(Lister.SelectedEntry, nullptr);
+  EXPECT_EQ(Lister.EntryCount, 0u);
+  EXPECT_EQ(Viewer.TopLine, nullptr);
+  EXPECT_EQ(Viewer.SearchText.Length, 0);
+  EXPECT_EQ(Viewer.LineCount, 0u);
+  EXPECT_EQ(InfoPage.InfoTopRow, 2);
+  EXPECT_EQ(Effects.WaveOffsets[25], 0);
+  EXPECT_TRUE(Screens.PackScreens.empty());
+  EXPECT_EQ(std::count(Panel.SavedScreen, Panel.SavedScreen + SavedScreenBytes, 0),
+            SavedScreenBytes);
+  EXPECT_EQ(SearchError, 18);
+  EXPECT_EQ(FoundName, "");
+}
+
 struct PipeCase {
   const char* Text;
   std::string Shown;
@@ -125,7 +234,7 @@ TEST(WritePipeText, ColourCodes) {
     ConsoleStart();
     WritePipeText(c.Text);
     EXPECT_EQ(Headless.Teletype, c.Shown) << c.Text;
-    EXPECT_EQ(CurrentAttr, c.FinalAttr) << c.Text;
+    EXPECT_EQ(Console.CurrentAttr, c.FinalAttr) << c.Text;
   }
 }
 

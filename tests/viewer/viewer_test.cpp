@@ -73,7 +73,7 @@ TEST(Viewer, MovementKeysOnThirtyLines) {
   for (const Case& c : cases) {
     Viewing v(NumberedFile(30), c.Keys);
     EXPECT_EQ(v.Status, KeysRanOut);
-    EXPECT_EQ(TopLine->Number, c.Top);
+    EXPECT_EQ(Viewer.TopLine->Number, c.Top);
     // The block moves must leave exactly what a full redraw would show.
     ExpectPageFrom(c.Top, 30);
   }
@@ -81,7 +81,7 @@ TEST(Viewer, MovementKeysOnThirtyLines) {
 
 TEST(Viewer, NothingToMoveDrawsNothingAndHoldsTheBar) {
   Viewing v(NumberedFile(1), {Ext(ScanDown), Ext(ScanEnd), Ext(ScanPgDn), Ext(ScanUp)});
-  EXPECT_FALSE(RedrawBar);
+  EXPECT_FALSE(Viewer.RedrawBar);
   EXPECT_EQ(Headless.Frames.size(), 1u);  // only the opening picture was ever shown
   ExpectPageFrom(1, 1);
   EXPECT_EQ(LitBarCells(), 20);
@@ -91,8 +91,8 @@ TEST(Viewer, OtherKeysAreDroppedWithoutDrawing) {
   Viewing v(NumberedFile(50), {Plain('\r'), Plain(' '), Plain('7'), Plain('x'), Ext(75), Ext(77),
                                Ext(83), Ext(82), Ext(60), Ext(68), Ext(134)});
   EXPECT_EQ(Headless.Frames.size(), 1u);
-  EXPECT_TRUE(RedrawBar);
-  EXPECT_EQ(TopLine->Number, 1u);
+  EXPECT_TRUE(Viewer.RedrawBar);
+  EXPECT_EQ(Viewer.TopLine->Number, 1u);
 }
 
 TEST(Viewer, ProgressBarOnAHundredLines) {
