@@ -170,6 +170,8 @@ void ResetSearch() {
   SearchError = 18;
   FoundName.clear();
   FoundAttr = 0;
+  SearchDirectory.clear();
+  SearchErrno = 0;
 }
 
 void FindFirstEntry(std::string_view mask, uint8_t attr_set) {
