@@ -16,6 +16,13 @@ add_executable(crunch
   tools/crunch.cpp
   screen/art.cpp
   platform/cp437.cpp
+  platform/codepages.cpp
+  platform/cp737.cpp
+  platform/cp850.cpp
+  platform/cp852.cpp
+  platform/cp857.cpp
+  platform/cp865.cpp
+  platform/cp866.cpp
   platform/utf8.cpp
 )
 target_include_directories(crunch PRIVATE ${CMAKE_SOURCE_DIR})
