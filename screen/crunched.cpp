@@ -9,7 +9,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/codepages.h"
 #include "platform/pc.h"
+#include "platform/run.h"
 #include "screen/art.h"
 
 // Offsets are 16-bit on purpose: the screen segment is 64 KiB and a position that runs
@@ -125,12 +127,15 @@ std::string Line(int line, const std::string& what) {
 
 }  // namespace
 
-bool ReadPackArt(const std::string& path, std::vector<PackScreen>& screens, std::string& error) {
+bool ReadPackArt(const std::string& path, std::vector<PackScreen>& screens, std::string& error,
+                 int* codepage) {
   screens.clear();
   std::string text;
   if (!ReadWhole(path, text, error)) return false;
   std::vector<ArtScreen> arts;
-  if (!ReadArt(text, arts, error)) return false;
+  int page = 0;
+  if (!ReadArt(text, arts, error, &page)) return false;
+  if (codepage) *codepage = page;
   std::vector<PackScreen> read;
   for (ArtScreen& art : arts) {
     const ScreenPlace* place = PlaceOf(art.Name);
@@ -187,10 +192,12 @@ std::string TakePackScreens() {
   std::error_code missing;
   if (!std::filesystem::exists(PackArtName, missing)) return "";
   std::string error;
-  if (!ReadPackArt(PackArtName, PackScreens, error)) {
+  int codepage = 0;
+  if (!ReadPackArt(PackArtName, PackScreens, error, &codepage)) {
     PackScreens.clear();
     return std::string(PackArtName) + ": " + error;
   }
+  if (codepage != 0 && CurrentRun.CodePage == 0) UseCodePage(codepage);
   for (const PackScreen& screen : PackScreens) {
     *screen.Place->Screen = {screen.Bytes.data(), static_cast<uint16_t>(screen.Bytes.size())};
   }

@@ -87,13 +87,15 @@ int CheckArt(const std::string& path) {
   std::string name = path.empty() ? PackArtName : path;
   std::vector<PackScreen> screens;
   std::string error;
-  if (!ReadPackArt(name, screens, error)) {
+  int codepage = 0;
+  if (!ReadPackArt(name, screens, error, &codepage)) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
     return 1;
   }
   std::string held;
   for (const PackScreen& screen : screens)
     held += std::string(held.empty() ? "" : ", ") + screen.Place->Name;
+  if (codepage != 0) held += " in code page " + std::to_string(codepage);
   std::printf("%s: good; it gives %s\n", name.c_str(), held.c_str());
   return 0;
 }

@@ -28,7 +28,7 @@
 
 #include "frontends/window/keymap.h"
 #include "frontends/window/scaling.h"
-#include "platform/cp437.h"
+#include "platform/codepages.h"
 #include "platform/font.h"
 #include "platform/pc.h"
 #include "platform/raster.h"
@@ -309,7 +309,7 @@ void FrontTeletype(uint8_t ch, uint8_t) {
     Teletype.clear();
     return;
   }
-  AppendCp437Utf8(Teletype, ch);
+  AppendGlyphUtf8(Teletype, ch);
 }
 
 void FrontBeep() {

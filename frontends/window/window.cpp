@@ -34,7 +34,7 @@
 
 #include "frontends/window/keymap.h"
 #include "frontends/window/scaling.h"
-#include "platform/cp437.h"
+#include "platform/codepages.h"
 #include "platform/font.h"
 #include "platform/pc.h"
 #include "platform/png.h"
@@ -357,7 +357,7 @@ void FrontTeletype(uint8_t ch, uint8_t) {
     case 7:
       return;
     default:
-      AppendCp437Utf8(out, ch);
+      AppendGlyphUtf8(out, ch);
   }
   std::fwrite(out.data(), 1, out.size(), to);
 }
