@@ -16,6 +16,8 @@
 #include "platform/codepages.h"
 #include "platform/font.h"
 #include "platform/raster.h"
+#include "screen/crunched.h"
+#include "tests/support/screen_text.h"
 
 namespace {
 
@@ -123,6 +125,72 @@ TEST(PageFont, EveryByteDrawsTheFontsGlyphForItsCharacter) {
       }
       std::array<uint8_t, 16> drawn = CellDots(*picture, b % 80 + 1, b / 80 + 1);
       for (int y = 0; y < 16; ++y) EXPECT_EQ(drawn[y], want[y]) << "byte " << b << " line " << y;
+    }
+  }
+  UseCodePage(437);
+}
+
+// Whether the cell at col, row of picture shows glyph in attribute attr: its dots in
+// the foreground where the glyph has them, in the background elsewhere.
+bool ShowsGlyph(const Picture& picture, int col, int row, const uint8_t* glyph, uint8_t attr) {
+  int fore = attr & 0x0F, back = (attr >> 4) & 0x07;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      bool on = (glyph[y] & (0x80 >> x)) != 0;
+      if (picture.Dots[(row - 1) * 16 + y][(col - 1) * 9 + x] != (on ? fore : back)) return false;
+    }
+  }
+  return true;
+}
+
+// The sample pack in 866, as the window and the page draw it: the lister with its
+// Cyrillic names and the viewer with a file's text and the pack's own status row, every
+// cell dot for dot the 866 font's glyph for its byte.
+TEST(PageFont, TheCodePage866PackIsDrawnInItsFont) {
+  if (access(ConsoleFontDir, R_OK) != 0) GTEST_SKIP() << "console-data is not installed";
+  Psf1 file;
+  ASSERT_TRUE(ReadPsf1(std::string(ConsoleFontDir) + PageFontOf(866).File, file));
+  InDirectory in(ZEL_PACK866);
+  const Key enter{13, 0}, esc{27, 0}, down{0, 80};
+  // The bar goes down to МОРЕ.ZEL, the third entry.
+  RunWith({}, {down, down, enter, esc, esc});
+  UseBuiltInScreens();
+  ASSERT_EQ(RunPage->Number, 866);
+  Font font;
+  int missing = -1;
+  std::string error, path;
+  ASSERT_TRUE(LoadRunFont(nullptr, font, missing, error, path)) << error;
+  auto picture = std::make_unique<Picture>();
+  const char* wanted[] = {"ПРОЧТИ.ZEL", "Утром море было тихим и серым.", "F1-помощь"};
+  for (const char* text : wanted) {
+    SCOPED_TRACE(text);
+    const Frame* shown = nullptr;
+    for (const Frame& f : Headless.Frames) {
+      for (int r = 1; r <= 25 && !shown; ++r) {
+        if (FrameRowText(f, r).find(text) != std::string::npos) shown = &f;
+      }
+    }
+    ASSERT_NE(shown, nullptr);
+    std::vector<uint8_t> video(VideoBytes, 0);
+    for (int r = 0; r < ScreenRows; ++r) {
+      for (int c = 0; c < ScreenCols; ++c) {
+        video[(r * 80 + c) * 2] = shown->Cells[r][c].Char;
+        video[(r * 80 + c) * 2 + 1] = shown->Cells[r][c].Attr & 0x7F;
+      }
+    }
+    Frame state = *shown;
+    state.Start = 0;
+    state.Fine = 0;
+    state.LineCompare = 0x3FF;
+    state.CursorVisible = false;
+    ComposePicture(video.data(), state, 0, font, *picture);
+    for (int r = 1; r <= ScreenRows; ++r) {
+      for (int c = 1; c <= ScreenCols; ++c) {
+        uint8_t ch = video[((r - 1) * 80 + c - 1) * 2],
+                attr = video[((r - 1) * 80 + c - 1) * 2 + 1];
+        const uint8_t* glyph = ch == 0 || ch == 255 ? file.Glyph(32) : file.Glyph(ch);
+        EXPECT_TRUE(ShowsGlyph(*picture, c, r, glyph, attr)) << "row " << r << " column " << c;
+      }
     }
   }
   UseCodePage(437);
