@@ -105,7 +105,9 @@ TEST(PageFont, EveryByteDrawsTheFontsGlyphForItsCharacter) {
     PageFont own = PageFontOf(info.Number);
     Psf1 file, fill;
     ASSERT_TRUE(ReadPsf1(std::string(ConsoleFontDir) + own.File, file));
-    if (own.Fill) ASSERT_TRUE(ReadPsf1(std::string(ConsoleFontDir) + own.Fill, fill));
+    if (own.Fill) {
+      ASSERT_TRUE(ReadPsf1(std::string(ConsoleFontDir) + own.Fill, fill));
+    }
     for (int b = 1; b < 255; ++b) {
       const uint8_t* want = nullptr;
       if (own.InOrder || file.Table.empty()) {
