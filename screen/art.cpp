@@ -256,6 +256,7 @@ bool ReadArt(std::string_view text, std::vector<ArtScreen>& screens, std::string
   screens.clear();
   if (codepage) *codepage = 0;
   const PageInfo* page = &Pages[0];
+  bool chosen = false;
   // Some editors start a UTF-8 file with a byte order mark.
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   std::optional<Reading> reading;
@@ -274,11 +275,7 @@ bool ReadArt(std::string_view text, std::vector<ArtScreen>& screens, std::string
     }
     if (s.empty() || s[0] == '#' || IsBlank(s)) continue;
     if (s.starts_with("codepage")) {
-      if (!codepage) {
-        error = At(line, "only a pack's own screens may choose a code page");
-        return false;
-      }
-      if (reading || *codepage != 0) {
+      if (reading || chosen) {
         error = At(line, "the codepage line comes once, before the first screen");
         return false;
       }
@@ -289,7 +286,8 @@ bool ReadArt(std::string_view text, std::vector<ArtScreen>& screens, std::string
                              CodePageList() + ")");
         return false;
       }
-      *codepage = page->Number;
+      chosen = true;
+      if (codepage) *codepage = page->Number;
       continue;
     }
     if (s == "screen" || s.starts_with("screen ")) {

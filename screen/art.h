@@ -25,9 +25,9 @@ struct ArtScreen {
 
 // Reads an art source of one or more screens, each begun by its "screen" line. On a
 // fault returns false with error set to "line N: what is wrong" (the caller adds the
-// file name). With codepage given, a "codepage NNN" line before the first screen may
-// say which code page's glyphs the glyph rows are written in; codepage receives its
-// number (0 when there is none, and the rows are code page 437's).
+// file name). A "codepage NNN" line before the first screen may say which code page's
+// glyphs the glyph rows are written in; codepage, when given, receives its number (0
+// when there is none, and the rows are code page 437's).
 bool ReadArt(std::string_view text, std::vector<ArtScreen>& screens, std::string& error,
              int* codepage = nullptr);
 

@@ -10,6 +10,7 @@
 #include "platform/dirsearch.h"
 #include "platform/pc.h"
 #include "platform/run.h"
+#include "screen/art.h"
 #include "screen/crunched.h"
 #include "tests/support/screen_text.h"
 
@@ -110,6 +111,41 @@ TEST(CodePageRun, MasksFoldInTheRunsCodePageAndTakeOneCharacterEach) {
         << c.page << " " << c.mask;
   }
   UseCodePage(437);
+}
+
+// The art file's line: once, before the first screen, naming a code page zelview has;
+// the glyph rows are then read as that code page's glyphs.
+TEST(CodePageRun, TheArtFilesLineAndItsGlyphRows) {
+  const std::string screen =
+      "screen StatusBar\ntop 25\n[glyphs]\n25|\xD0\x96\n[fore]\n25|F\n[back]\n25|1\n";
+  struct Case {
+    std::string text;
+    int page;
+    const char* error;
+  } cases[] = {
+      {"codepage 866\n" + screen, 866, ""},
+      {"# in 866\ncodepage 866\n" + screen, 866, ""},
+      {screen, 0, "line 4: column 1: a character code page 437 does not have"},
+      {"codepage 850\n" + screen, 850, "line 5: column 1: a character code page 850 does not have"},
+      {"codepage 866\ncodepage 866\n" + screen, 866,
+       "line 2: the codepage line comes once, before the first screen"},
+      {screen + "codepage 866\n", 0,
+       "line 9: the codepage line comes once, before the first screen"},
+      {"codepage866\n" + screen, 0, "line 1: \"codepage866\" names no code page zelview has"},
+      {"codepage 1251\n" + screen, 0, "line 1: \"codepage 1251\" names no code page zelview has"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<ArtScreen> screens;
+    std::string error;
+    int page = -1;
+    EXPECT_EQ(ReadArt(c.text, screens, error, &page), *c.error == 0);
+    EXPECT_EQ(error.substr(0, std::string(c.error).size()), c.error);
+    if (*c.error == 0) {
+      EXPECT_EQ(page, c.page);
+      EXPECT_EQ(screens[0].Rows[0][0].Char, 0x86);  // Ж in 866
+    }
+  }
 }
 
 TEST(CodePageRun, AnUnknownCodePageIsSaidAfterTheRun) {
