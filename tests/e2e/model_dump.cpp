@@ -19,8 +19,8 @@
 
 #include "frontends/headless/headless.h"
 #include "frontends/term/writer.h"
-#include "platform/compose.h"
 #include "platform/codepages.h"
+#include "platform/compose.h"
 #include "platform/run.h"
 
 namespace {
