@@ -1,11 +1,11 @@
 // The entry list. Linux names can be long and are UTF-8; the list shows each within the
-// 12 columns an 8.3 name takes, as code page 437, and keeps the real name beside it so
+// 12 columns an 8.3 name takes, in the run's code page, and keeps the real name beside it so
 // that Enter opens or enters the right entry.
 #include <cstring>
 #include <string>
 
 #include "lister/lister.h"
-#include "platform/cp437.h"
+#include "platform/codepages.h"
 #include "platform/dirsearch.h"
 #include "platform/pc.h"
 #include "screen/console.h"
@@ -36,7 +36,7 @@ DirNode* NewNode(std::string_view shown, uint8_t attr, uint32_t index, const cha
 
 std::string ShownName(std::string_view real, ShownNames& names) {
   std::string glyphs;
-  bool exact = Utf8ToCp437(real, glyphs);
+  bool exact = Utf8ToGlyphs(real, glyphs);
   if (exact && glyphs.size() <= ShownWidth && names.Taken.insert(glyphs).second) return glyphs;
   // Keep an extension of up to three characters and as much of the start as fits.
   std::string ext;

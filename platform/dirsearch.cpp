@@ -13,8 +13,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <string>
 
+#include "platform/codepages.h"
 #include "platform/counted.h"
 #include "platform/curdir.h"
 #include "platform/pc.h"
@@ -40,7 +43,7 @@ bool PartMatch(std::string_view mask, std::string_view part) {
       continue;
     }
     if (j >= part.size() ||
-        UpCase(static_cast<uint8_t>(m)) != UpCase(static_cast<uint8_t>(part[j])))
+        FoldCase(static_cast<uint8_t>(m)) != FoldCase(static_cast<uint8_t>(part[j])))
       return false;
     ++j;
   }
@@ -146,6 +149,14 @@ int GetAttributes(std::string_view name, uint8_t& attr) {
 }
 
 bool WildcardMatch(std::string_view mask, std::string_view name) {
+  // The mask is typed in the run's code page and the name is UTF-8: the name is matched
+  // as the lister shows it, one glyph a character, so that "?" takes one character and
+  // a typed letter meets its own.
+  std::string glyphs;
+  if (std::any_of(name.begin(), name.end(), [](char c) { return (c & 0x80) != 0; })) {
+    Utf8ToGlyphs(name, glyphs);
+    name = glyphs;
+  }
   std::string_view maskBase, maskExt, base, ext;
   size_t dot = mask.rfind('.');
   if (dot == std::string_view::npos) {

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <map>
 
-#include "platform/cp437.h"
+#include "platform/codepages.h"
 #include "platform/utf8.h"
 
 namespace {
@@ -25,9 +25,10 @@ uint32_t Le32(const std::string& b, size_t at) {
          static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
 }
 
-}  // namespace
-
-bool ParseFont(const std::string& b, Font& font, int& missing, std::string& error) {
+// Reads the glyphs of b into font for page, marking in found the bytes it has a glyph
+// for.
+bool ParseInto(const std::string& b, bool inOrder, const CodePage& page, Font& font,
+               bool (&found)[256], std::string& error) {
   size_t glyphs, bytes_per_glyph, height, width, data;
   bool unicode;
   if (b.size() >= 4 && static_cast<uint8_t>(b[0]) == 0x36 && static_cast<uint8_t>(b[1]) == 0x04) {
@@ -100,28 +101,66 @@ bool ParseFont(const std::string& b, Font& font, int& missing, std::string& erro
     }
   }
 
-  Font loaded;
-  missing = 0;
   for (int ch = 0; ch < 256; ++ch) {
     size_t glyph = static_cast<size_t>(ch);
-    bool found = true;
-    if (unicode) {
-      auto by = drawn_by.find(Cp437ToUnicode(static_cast<uint8_t>(ch)));
-      found = by != drawn_by.end();
-      if (found) glyph = by->second;
-    } else {
-      found = glyph < glyphs;
-    }
-    if (!found) {
-      // Byte 0 and byte 255 are blanks on the adapter whatever the font has for them, so
-      // a font without them lacks nothing, with a Unicode table or without.
-      if (ch != 0 && ch != 255) ++missing;
+    found[ch] = false;
+    if (unicode && !inOrder) {
+      auto by = drawn_by.find(page.Glyph[ch]);
+      if (by == drawn_by.end()) continue;
+      glyph = by->second;
+    } else if (glyph >= glyphs) {
       continue;
     }
-    std::memcpy(loaded.Glyphs[ch], b.data() + data + glyph * bytes_per_glyph, CellHeight);
+    found[ch] = true;
+    std::memcpy(font.Glyphs[ch], b.data() + data + glyph * bytes_per_glyph, CellHeight);
   }
+  return true;
+}
+
+}  // namespace
+
+bool ParsePageFont(const std::string& bytes, bool inOrder, const std::string& fill,
+                   const CodePage& page, Font& font, int& missing, std::string& error) {
+  Font loaded, filler;
+  bool found[256], filled[256];
+  if (!ParseInto(bytes, inOrder, page, loaded, found, error)) return false;
+  if (!fill.empty()) {
+    if (!ParseInto(fill, false, page, filler, filled, error)) return false;
+    for (int ch = 0; ch < 256; ++ch) {
+      if (found[ch] || !filled[ch]) continue;
+      std::memcpy(loaded.Glyphs[ch], filler.Glyphs[ch], CellHeight);
+      found[ch] = true;
+    }
+  }
+  // Byte 0 and byte 255 are blanks on the adapter whatever the font has for them, so a
+  // font without them lacks nothing, with a Unicode table or without.
+  missing = 0;
+  for (int ch = 1; ch < 255; ++ch) missing += !found[ch];
   font = loaded;
   return true;
+}
+
+bool ParseFont(const std::string& bytes, Font& font, int& missing, std::string& error) {
+  return ParsePageFont(bytes, false, "", *RunPage->Page, font, missing, error);
+}
+
+PageFont PageFontOf(int codepage) {
+  switch (codepage) {
+    case 737:
+      return {"gr737-9x16.psf.gz", true, nullptr};
+    case 850:
+      return {"cp850-8x16.psf.gz", true, nullptr};
+    case 852:
+      return {"lat2-sun16.psf.gz", false, "default8x16.psf.gz"};
+    case 857:
+      return {"cp857-8x16.psf.gz", true, nullptr};
+    case 865:
+      return {"cp865-8x16.psf.gz", true, nullptr};
+    case 866:
+      return {"cp866-8x16.psf.gz", true, nullptr};
+    default:
+      return {"default8x16.psf.gz", false, nullptr};
+  }
 }
 
 std::string FontPathFrom(const char* setting) {

@@ -7,14 +7,14 @@
 
 #include "platform/font.h"
 
-bool LoadFont(const std::string& path, Font& font, int& missing, std::string& error) {
+bool ReadFontFile(const std::string& path, std::string& bytes, std::string& error) {
   // gzread reads a file that is not compressed as it is.
   gzFile file = gzopen(path.c_str(), "rb");
   if (!file) {
     error = errno ? std::strerror(errno) : "it cannot be opened";
     return false;
   }
-  std::string bytes;
+  bytes.clear();
   char chunk[16384];
   int got;
   // A console font is a few kilobytes; a file far larger is not one.
@@ -27,5 +27,30 @@ bool LoadFont(const std::string& path, Font& font, int& missing, std::string& er
     error = "it cannot be read";
     return false;
   }
-  return ParseFont(bytes, font, missing, error);
+  return true;
+}
+
+bool LoadFont(const std::string& path, Font& font, int& missing, std::string& error) {
+  std::string bytes;
+  return ReadFontFile(path, bytes, error) && ParseFont(bytes, font, missing, error);
+}
+
+bool LoadRunFont(const char* setting, Font& font, int& missing, std::string& error,
+                 std::string& path) {
+  if (setting && *setting) {
+    path = setting;
+    return LoadFont(path, font, missing, error);
+  }
+  PageFont own = PageFontOf(RunPage->Number);
+  path = std::string(ConsoleFontDir) + own.File;
+  std::string bytes, fill;
+  if (!ReadFontFile(path, bytes, error)) return false;
+  if (own.Fill) {
+    std::string fill_path = std::string(ConsoleFontDir) + own.Fill;
+    if (!ReadFontFile(fill_path, fill, error)) {
+      path = fill_path;
+      return false;
+    }
+  }
+  return ParsePageFont(bytes, own.InOrder, fill, *RunPage->Page, font, missing, error);
 }

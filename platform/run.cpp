@@ -12,6 +12,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/codepages.h"
 #include "platform/compose.h"
 #include "platform/cp437.h"
 #include "platform/curdir.h"
@@ -115,18 +116,26 @@ std::string WriteLastDirectory(const std::string& file) {
 
 RunSettings CurrentRun;
 
-RunSettings RunSettingsFrom(const char* memory, const char* lastdir, const char* charset) {
+RunSettings RunSettingsFrom(const char* memory, const char* lastdir, const char* charset,
+                            const char* codepage) {
   RunSettings settings;
   size_t cap = memory ? ParseHeapCap(memory) : 0;
   if (cap) settings.HeapCap = cap;
   if (lastdir) settings.LastDirFile = lastdir;
   if (charset) settings.Charset = charset;
+  if (codepage && *codepage) {
+    settings.CodePage = CodePageFrom(codepage);
+    if (settings.CodePage == 0) {
+      settings.Ignored = "zelview: ZELVIEW_CODEPAGE '" + MessageText(codepage) +
+                         "' is ignored: the code pages are " + CodePageList() + "\n";
+    }
+  }
   return settings;
 }
 
 RunSettings RunSettingsFromEnvironment() {
   return RunSettingsFrom(std::getenv("ZELVIEW_MEMORY"), std::getenv("ZELVIEW_LASTDIR"),
-                         std::getenv("ZELVIEW_CHARSET"));
+                         std::getenv("ZELVIEW_CHARSET"), std::getenv("ZELVIEW_CODEPAGE"));
 }
 
 std::vector<std::string> CommandWords(int argc, char** argv) {
@@ -153,6 +162,9 @@ int RunProgram(ProgramEntry entry, const std::vector<std::string>& words,
   ReleaseFiles();
   CurrentRun = settings;
   AfterRun.clear();
+  // A pack may choose its code page once it is read; the setting wins over it.
+  UseCodePage(settings.CodePage != 0 ? settings.CodePage : 437);
+  SayAfterRun(settings.Ignored);
   HeapStart(settings.HeapCap);
   EmptyLastDirectory(settings.LastDirFile);
   int status = 0;

@@ -15,14 +15,19 @@ struct RunSettings {
   size_t HeapCap = DefaultHeapCap;  // ZELVIEW_MEMORY
   std::string LastDirFile;          // ZELVIEW_LASTDIR: receives the directory the run ended in
   std::string Charset;              // ZELVIEW_CHARSET: how the loader reads files
+  int CodePage = 0;                 // ZELVIEW_CODEPAGE: the run's code page; 0 the pack's
+  std::string Ignored;              // the line that says a setting was not understood
 };
 
 // The settings of the run under way, for the program to read (the loader its charset).
 extern RunSettings CurrentRun;
 
-// The settings for the values of ZELVIEW_MEMORY, ZELVIEW_LASTDIR and ZELVIEW_CHARSET
-// (null when unset). A memory value that does not read as a size is ignored.
-RunSettings RunSettingsFrom(const char* memory, const char* lastdir, const char* charset = nullptr);
+// The settings for the values of ZELVIEW_MEMORY, ZELVIEW_LASTDIR, ZELVIEW_CHARSET and
+// ZELVIEW_CODEPAGE (null when unset). A memory value that does not read as a size is
+// ignored; so is a code page that is not one of the supported ones, with a line in
+// Ignored that the run says on standard error.
+RunSettings RunSettingsFrom(const char* memory, const char* lastdir, const char* charset = nullptr,
+                            const char* codepage = nullptr);
 // The same from the process's environment.
 RunSettings RunSettingsFromEnvironment();
 

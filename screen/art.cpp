@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "platform/cp437.h"
+#include "platform/codepages.h"
 #include "platform/utf8.h"
 
 namespace {
@@ -110,6 +110,7 @@ namespace {
 
 // One screen while its lines are read.
 struct Reading {
+  const PageInfo* Page = &Pages[0];  // the code page the glyph rows are written in
   ArtScreen Art;
   bool HaveTop = false;
   Layer Glyphs, Fore, Back;
@@ -164,9 +165,10 @@ bool Finish(Reading& r, std::string& error) {
         error = At(gline, where + "a control character; write the glyph it stands for");
         return false;
       }
-      int b = UnicodeToCp437(u);
+      int b = UnicodeToByte(*r.Page->Page, u);
       if (b < 0) {
-        error = At(gline, where + "a character code page 437 does not have");
+        error = At(gline, where + "a character code page " + std::to_string(r.Page->Number) +
+                              " does not have");
         return false;
       }
       if (c >= cells.size()) {
@@ -250,8 +252,12 @@ bool ReadLine(Reading& r, std::string_view s, int line, std::string& error) {
 
 }  // namespace
 
-bool ReadArt(std::string_view text, std::vector<ArtScreen>& screens, std::string& error) {
+bool ReadArt(std::string_view text, std::vector<ArtScreen>& screens, std::string& error,
+             int* codepage) {
   screens.clear();
+  if (codepage) *codepage = 0;
+  const PageInfo* page = &Pages[0];
+  bool chosen = false;
   // Some editors start a UTF-8 file with a byte order mark.
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   std::optional<Reading> reading;
@@ -269,6 +275,22 @@ bool ReadArt(std::string_view text, std::vector<ArtScreen>& screens, std::string
       return false;
     }
     if (s.empty() || s[0] == '#' || IsBlank(s)) continue;
+    if (s.starts_with("codepage")) {
+      if (reading || chosen) {
+        error = At(line, "the codepage line comes once, before the first screen");
+        return false;
+      }
+      auto number = s.size() > 9 && s[8] == ' ' ? Number(s.substr(9)) : std::nullopt;
+      page = number ? FindCodePage(*number) : nullptr;
+      if (!page) {
+        error = At(line, "\"" + MessageText(s) + "\" names no code page zelview has (" +
+                             CodePageList() + ")");
+        return false;
+      }
+      chosen = true;
+      if (codepage) *codepage = page->Number;
+      continue;
+    }
     if (s == "screen" || s.starts_with("screen ")) {
       if (reading) {
         if (!Finish(*reading, error)) return false;
@@ -280,6 +302,7 @@ bool ReadArt(std::string_view text, std::vector<ArtScreen>& screens, std::string
         return false;
       }
       reading.emplace();
+      reading->Page = page;
       reading->Art.Name = name;
       reading->Art.Line = line;
       continue;

@@ -25,8 +25,11 @@ struct ArtScreen {
 
 // Reads an art source of one or more screens, each begun by its "screen" line. On a
 // fault returns false with error set to "line N: what is wrong" (the caller adds the
-// file name).
-bool ReadArt(std::string_view text, std::vector<ArtScreen>& screens, std::string& error);
+// file name). A "codepage NNN" line before the first screen may say which code page's
+// glyphs the glyph rows are written in; codepage, when given, receives its number (0
+// when there is none, and the rows are code page 437's).
+bool ReadArt(std::string_view text, std::vector<ArtScreen>& screens, std::string& error,
+             int* codepage = nullptr);
 
 // Encodes the screen: colour codes only where the attribute changes, runs of blanks
 // and of repeated characters, characters below 32 through one-cell runs, and a code 24

@@ -1,7 +1,9 @@
 // The decoder of the compact screen format, and the screens a run draws with it.
 #include "screen/crunched.h"
 
+#include "platform/codepages.h"
 #include "platform/pc.h"
+#include "platform/run.h"
 #include "platform/smallfile.h"
 #include "screen/art.h"
 
@@ -76,10 +78,13 @@ std::string Line(int line, const std::string& what) {
 }
 
 // The screens an art file's text gives, as ReadPackArt says.
-bool PackScreensOf(const std::string& text, std::vector<PackScreen>& screens, std::string& error) {
+bool PackScreensOf(const std::string& text, std::vector<PackScreen>& screens, std::string& error,
+                   int* codepage) {
   screens.clear();
   std::vector<ArtScreen> arts;
-  if (!ReadArt(text, arts, error)) return false;
+  int page = 0;
+  if (!ReadArt(text, arts, error, &page)) return false;
+  if (codepage) *codepage = page;
   std::vector<PackScreen> read;
   for (ArtScreen& art : arts) {
     const ScreenPlace* place = PlaceOf(art.Name);
@@ -125,11 +130,12 @@ bool PackScreensOf(const std::string& text, std::vector<PackScreen>& screens, st
 
 }  // namespace
 
-bool ReadPackArt(const std::string& path, std::vector<PackScreen>& screens, std::string& error) {
+bool ReadPackArt(const std::string& path, std::vector<PackScreen>& screens, std::string& error,
+                 int* codepage) {
   screens.clear();
   std::string text;
   if (ReadSmallFile(path, PackArtMaxKiB, text, error) != SmallFile::Read) return false;
-  return PackScreensOf(text, screens, error);
+  return PackScreensOf(text, screens, error, codepage);
 }
 
 void UseBuiltInScreens() {
@@ -142,10 +148,12 @@ std::string TakePackScreens() {
   // No file is no fault: the pack keeps the built-in screens.
   SmallFile read = ReadSmallFile(PackArtName, PackArtMaxKiB, text, error);
   if (read == SmallFile::Absent) return "";
-  if (read != SmallFile::Read || !PackScreensOf(text, Screens.PackScreens, error)) {
+  int codepage = 0;
+  if (read != SmallFile::Read || !PackScreensOf(text, Screens.PackScreens, error, &codepage)) {
     Screens.PackScreens.clear();
     return std::string(PackArtName) + ": " + error;
   }
+  if (codepage != 0 && CurrentRun.CodePage == 0) UseCodePage(codepage);
   for (const PackScreen& screen : Screens.PackScreens) {
     *screen.Place->Screen = {screen.Bytes.data(), static_cast<uint16_t>(screen.Bytes.size())};
   }

@@ -69,11 +69,14 @@ struct PackScreen {
 // Reads an art file meant to replace some of the screens: every screen in it must be
 // one of the four, at most once, within the rows of its place, and the file at most
 // 64 KiB. On a fault returns false with error saying what is wrong ("line 12: column
-// 3: ...", or why the file cannot be read); a missing file is a fault too.
-bool ReadPackArt(const std::string& path, std::vector<PackScreen>& screens, std::string& error);
+// 3: ...", or why the file cannot be read); a missing file is a fault too. codepage,
+// when given, receives the code page the file's "codepage" line names (0 for none).
+bool ReadPackArt(const std::string& path, std::vector<PackScreen>& screens, std::string& error,
+                 int* codepage = nullptr);
 
 // At start: the built-in screens, and in place of each screen that the current
 // directory's ZELVIEW.ART holds, the pack's own, for the rest of the run. A faulty file
 // changes nothing and comes back as the fault to report once the display is given back
-// ("ZELVIEW.ART: line 12: ..."); with no fault, or no file, the result is empty.
+// ("ZELVIEW.ART: line 12: ..."); with no fault, or no file, the result is empty. The
+// file's code page becomes the run's, unless ZELVIEW_CODEPAGE chose one.
 std::string TakePackScreens();

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/cp437.h"
+#include "platform/codepages.h"
 #include "platform/dirsearch.h"
 #include "platform/numbers.h"
 #include "platform/pc.h"
@@ -44,10 +44,10 @@ void FatalStop(std::string_view message, std::string_view name) {
   WritePipeText(FatalBanner);
   NewLine();
   PutText(message);
-  // The name is shown as the user typed it: UTF-8 on Linux, so in its code page 437
-  // glyphs where they exist.
+  // The name is shown as the user typed it: UTF-8 on Linux, so in its glyphs of the run's
+  // code page where they exist.
   std::string shown;
-  Utf8ToCp437(name, shown);
+  Utf8ToGlyphs(name, shown);
   PutText(shown);
   PutChar('\'');
   NewLine();

@@ -97,13 +97,15 @@ int CheckArt(const std::string& path) {
   std::string error;
   // The name as typed may hold bytes a terminal acts on.
   std::string shown = MessageText(name);
-  if (!ReadPackArt(name, screens, error)) {
+  int codepage = 0;
+  if (!ReadPackArt(name, screens, error, &codepage)) {
     WriteStderr(shown + ": " + error + "\n");
     return 1;
   }
   std::string held;
   for (const PackScreen& screen : screens)
     held += std::string(held.empty() ? "" : ", ") + screen.Place->Name;
+  if (codepage != 0) held += " in code page " + std::to_string(codepage);
   WriteStdout(shown + ": good; it gives " + held + "\n");
   return 0;
 }

@@ -36,6 +36,8 @@ Environment
   ZELVIEW_MEMORY    memory for a file's lines, such as 512M or 2G (default 1G)
   ZELVIEW_CHARSET   cp437: every file byte for byte; utf-8: decode every file;
                     unset: a file that reads as UTF-8 is decoded
+  ZELVIEW_CODEPAGE  the run's code page: 437, 737, 850, 852, 857, 865 or 866,
+                    over a "codepage NNN" line in the pack's ZELVIEW.ART
   ZELVIEW_LASTDIR   a file that receives the directory the run ended in
   TERM, COLORTERM   the terminal's type and colours (zelview)
   ZELVIEW_FONT, ZELVIEW_SCALE, ZELVIEW_ASPECT

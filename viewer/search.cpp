@@ -1,8 +1,10 @@
-// Text search: forward from the top line, the top line first, folding only a-z.
+// Text search: forward from the top line, the top line first, blind to the case of the
+// letters the run's code page pairs (only a-z in code page 437).
 #include <cstdint>
 #include <string_view>
 
 #include "dialogs/dialogs.h"
+#include "platform/codepages.h"
 #include "screen/console.h"
 #include "viewer/lines.h"
 #include "viewer/viewer.h"
@@ -12,7 +14,7 @@ namespace {
 Text255 UpperCased(std::string_view s) {
   Text255 out;
   out.Assign(s);
-  for (int i = 0; i < out.Length; ++i) out.Chars[i] = UpCase(out.Chars[i]);
+  for (int i = 0; i < out.Length; ++i) out.Chars[i] = FoldCase(out.Chars[i]);
   return out;
 }
 
@@ -25,7 +27,7 @@ bool Holds(const LineNode* line, std::string_view wanted) {
   if (n < wanted.size()) return false;
   char folded[80];
   for (size_t i = 0; i < 80; ++i) {
-    folded[i] = static_cast<char>(UpCase(line->Text.Chars[i]));
+    folded[i] = static_cast<char>(FoldCase(line->Text.Chars[i]));
   }
   return std::string_view(folded, n).find(wanted) != std::string_view::npos;
 }

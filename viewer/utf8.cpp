@@ -1,12 +1,12 @@
-// Text files written in UTF-8: whether a file is one, and its lines decoded into code
-// page 437 glyphs. The decision looks at the reader's first block only, so a file that
+// Text files written in UTF-8: whether a file is one, and its lines decoded into the
+// run's code page glyphs. The decision looks at the reader's first block only, so a file that
 // is not UTF-8 costs one look at that block and is then read as fast as ever.
 #include "viewer/utf8.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/cp437.h"
+#include "platform/codepages.h"
 #include "platform/utf8.h"
 
 namespace {
@@ -19,11 +19,11 @@ struct DecodingState {
 };
 DecodingState Decoding;
 
-// The glyph byte of a decoded character beyond ASCII: "?" where code page 437 has none,
+// The glyph byte of a decoded character beyond ASCII: "?" where the run's code page has none,
 // or where the console would act on the byte instead of drawing it (bell, backspace,
 // tab, the line ends).
 uint8_t GlyphOf(char32_t u) {
-  int b = UnicodeToCp437(u);
+  int b = UnicodeToRunByte(u);
   bool acted = b == 7 || b == 8 || b == 9 || b == 10 || b == 13;
   return b < 0 || acted ? '?' : static_cast<uint8_t>(b);
 }

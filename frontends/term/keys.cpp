@@ -11,7 +11,7 @@
 // into keys.
 #include "frontends/term/keys.h"
 
-#include "platform/cp437.h"
+#include "platform/codepages.h"
 #include "platform/utf8.h"
 
 namespace {
@@ -220,7 +220,7 @@ Parsed ParseEscape(const KeyDecoder& decoder, std::string_view bytes, bool final
   return Plain(1, Esc);  // Esc, then whatever follows as keys of their own
 }
 
-// One UTF-8 character, as its code page 437 byte; a character with no byte there, or
+// One UTF-8 character, as its byte in the run's code page; a character with no byte there, or
 // bytes that are no character, are dropped. A character cut at the end of what has
 // arrived waits for the rest.
 Parsed ParseUtf8(std::string_view bytes, bool final) {
@@ -231,7 +231,7 @@ Parsed ParseUtf8(std::string_view bytes, bool final) {
     if (c == Utf8Open) continue;
     // A byte that ended the character too early is a key of its own.
     if (c == Utf8Bad) return Skip(again ? i : i + 1);
-    int b = UnicodeToCp437(static_cast<char32_t>(c));
+    int b = UnicodeToRunByte(static_cast<char32_t>(c));
     return b < 0 ? Skip(i + 1) : Plain(i + 1, static_cast<uint8_t>(b));
   }
   return final ? Skip(bytes.size()) : Partial();

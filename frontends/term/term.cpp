@@ -39,7 +39,7 @@
 #include "frontends/term/notice.h"
 #include "frontends/term/signals.h"
 #include "frontends/term/writer.h"
-#include "platform/cp437.h"
+#include "platform/codepages.h"
 #include "platform/frontend.h"
 #include "platform/pc.h"
 #include "platform/utf8.h"
@@ -439,7 +439,7 @@ void FrontTeletype(uint8_t ch, uint8_t attr) {
       TeletypeText += '\a';
       break;
     default:
-      AppendCp437Utf8(TeletypeText, ch);
+      AppendGlyphUtf8(TeletypeText, ch);
   }
   if (ch == 10 || TeletypeText.size() >= 4096) FlushTeletype();
 }

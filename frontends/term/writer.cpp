@@ -16,15 +16,15 @@
 // only where it cannot scroll: above row 25 and off the bottom of the scroll region.
 // The region is left set after a scroll, so that the viewer's next line down costs a
 // carriage return and a line feed instead of setting and resetting it; every give-back
-// of the terminal resets it. Every byte of a cell goes out as its code page 437
-// glyph, so nothing from the frame can be a control sequence.
+// of the terminal resets it. Every byte of a cell goes out as its glyph in the run's code page
+// (Unicode), so nothing from the frame can be a control sequence.
 #include "frontends/term/writer.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
-#include "platform/cp437.h"
+#include "platform/codepages.h"
 
 namespace {
 
@@ -38,12 +38,18 @@ int Background(int attr) {
   return (attr >> 4) & 7;
 }
 
+// The UTF-8 of each byte's glyph in the run's code page, made again when a run changes
+// the code page (a pack's art file may, after the terminal is taken).
 const std::string& Glyph(uint8_t ch) {
-  static const std::array<std::string, 256> glyphs = [] {
-    std::array<std::string, 256> g;
-    for (int b = 0; b < 256; ++b) AppendCp437Utf8(g[b], static_cast<uint8_t>(b));
-    return g;
-  }();
+  static const PageInfo* madeFor = nullptr;
+  static std::array<std::string, 256> glyphs;
+  if (madeFor != RunPage) {
+    for (int b = 0; b < 256; ++b) {
+      glyphs[b].clear();
+      AppendGlyphUtf8(glyphs[b], static_cast<uint8_t>(b));
+    }
+    madeFor = RunPage;
+  }
   return glyphs[ch];
 }
 

@@ -18,9 +18,25 @@ add_custom_command(
   VERBATIM
 )
 
+# The fonts DOS loaded for the other code pages (the files platform/font.cpp's
+# PageFontOf names), unpacked into fonts/, 4 KB of glyphs each.
+set(ZEL_WEB_PAGE_FONTS cp850-8x16 cp857-8x16 cp865-8x16 cp866-8x16 gr737-9x16 lat2-sun16)
+set(ZEL_WEB_PAGE_FONT_FILES)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/fonts)
+foreach(font ${ZEL_WEB_PAGE_FONTS} default8x16)
+  set(unpacked ${CMAKE_BINARY_DIR}/fonts/${font}.psf)
+  add_custom_command(
+    OUTPUT ${unpacked}
+    COMMAND sh -c "gzip -dc \"$0\" > \"$1\"" /usr/share/consolefonts/${font}.psf.gz ${unpacked}
+    DEPENDS /usr/share/consolefonts/${font}.psf.gz
+    VERBATIM)
+  list(APPEND ZEL_WEB_PAGE_FONT_FILES ${unpacked})
+endforeach()
+
 add_executable(zelview-web
   ${CMAKE_SOURCE_DIR}/frontends/web/web.cpp
   ${ZEL_WEB_FONT_PSF}
+  ${ZEL_WEB_PAGE_FONT_FILES}
 )
 target_link_libraries(zelview-web PRIVATE zelshell zelwindowparts zelpixels)
 # The pack's files are embedded as they are when the page is linked.
@@ -29,7 +45,7 @@ set_target_properties(zelview-web PROPERTIES
   OUTPUT_NAME zelview
   SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${ZEL_WEB_DIR}
-  LINK_DEPENDS "${ZEL_WEB_FONT_PSF};${ZEL_WEB_PACK_FILES}")
+  LINK_DEPENDS "${ZEL_WEB_FONT_PSF};${ZEL_WEB_PAGE_FONT_FILES};${ZEL_WEB_PACK_FILES}")
 # Asyncify lets the program's waits return to the browser.
 target_link_options(zelview-web PRIVATE
   -fexceptions
@@ -40,6 +56,7 @@ target_link_options(zelview-web PRIVATE
   -sEXIT_RUNTIME=0
   "SHELL:--embed-file ${ZEL_WEB_PACK}@/pack"
   "SHELL:--embed-file ${ZEL_WEB_FONT_PSF}@/font.psf"
+  "SHELL:--embed-file ${CMAKE_BINARY_DIR}/fonts@/fonts"
 )
 
 # The page carries the font, so it carries what the font's licence asks for: a note

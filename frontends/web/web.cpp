@@ -30,6 +30,7 @@
 #include "frontends/window/scaling.h"
 #include "platform/cp437.h"
 #include "platform/curdir.h"
+#include "platform/codepages.h"
 #include "platform/font.h"
 #include "platform/pc.h"
 #include "platform/raster.h"
@@ -237,6 +238,49 @@ Instant NextPhaseChange() {
 
 std::string Teletype;  // the line being written before the display is taken
 
+// The bytes of a file the page carries, empty when it has none of that name.
+std::string Carried(const std::string& path) {
+  std::string bytes;
+  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+    char chunk[4096];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
+    std::fclose(file);
+  }
+  return bytes;
+}
+
+// The code page Glyphs were loaded for.
+const PageInfo* GlyphsPage = nullptr;
+
+// Loads the run's character generator: the page's own font in 437, and for another
+// code page the font DOS loaded for it, which the page carries in /fonts unpacked.
+bool LoadGlyphs() {
+  GlyphsPage = RunPage;
+  int missing = 0;
+  std::string why;
+  bool done;
+  if (RunPage->Number == 437) {
+    done = ParseFont(Carried("/font.psf"), Glyphs, missing, why);
+  } else {
+    auto unpacked = [](const char* name) {
+      std::string file(name);
+      return "/fonts/" + file.substr(0, file.size() - 3);  // without its ".gz"
+    };
+    PageFont own = PageFontOf(RunPage->Number);
+    std::string fill = own.Fill ? Carried(unpacked(own.Fill)) : std::string();
+    done = ParsePageFont(Carried(unpacked(own.File)), own.InOrder, fill, *RunPage->Page, Glyphs,
+                         missing, why);
+  }
+  if (!done) {
+    WebText(("zelview: the page's font cannot be used: " + why + "\n").c_str());
+    return false;
+  }
+  for (int b = 0; b < 256; ++b) Unicode[b] = ByteToUnicode(static_cast<uint8_t>(b));
+  WebSetup(Unicode, reinterpret_cast<const uint8_t*>(&Shown.State.Cells));
+  return true;
+}
+
 }  // namespace
 
 Instant FrontNow() {
@@ -247,25 +291,11 @@ bool FrontOpen() {
   if (Open) return true;
   static bool loaded = false;
   if (!loaded) {
-    std::string bytes;
-    if (std::FILE* file = std::fopen("/font.psf", "rb")) {
-      char chunk[4096];
-      size_t got;
-      while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
-      std::fclose(file);
-    }
-    int missing = 0;
-    std::string why;
-    if (!ParseFont(bytes, Glyphs, missing, why)) {
-      WebText(("zelview: the page's font cannot be used: " + why + "\n").c_str());
-      return false;
-    }
+    if (!LoadGlyphs()) return false;
     for (int c = 0; c < 16; ++c) {
       Colours[c] = 0xFF000000u | static_cast<uint32_t>(VgaPalette[c][2]) << 16 |
                    static_cast<uint32_t>(VgaPalette[c][1]) << 8 | VgaPalette[c][0];
     }
-    for (int b = 0; b < 256; ++b) Unicode[b] = Cp437ToUnicode(static_cast<uint8_t>(b));
-    WebSetup(Unicode, reinterpret_cast<const uint8_t*>(&Shown.State.Cells));
     loaded = true;
   }
   CanvasFresh = true;
@@ -275,6 +305,9 @@ bool FrontOpen() {
 
 void FrontPresent(const Frame& frame) {
   if (!Open) return;
+  // A run among dropped files may choose another code page than the one before it; a
+  // font the page cannot use keeps the one shown.
+  if (GlyphsPage != RunPage) LoadGlyphs();
   TakeShown(Shown, VideoMemory, frame);
   Draw(FrameAt(FrontNow()));
 }
@@ -311,7 +344,7 @@ void FrontTeletype(uint8_t ch, uint8_t) {
     Teletype.clear();
     return;
   }
-  AppendCp437Utf8(Teletype, ch);
+  AppendGlyphUtf8(Teletype, ch);
 }
 
 void FrontBeep() {

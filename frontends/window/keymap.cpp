@@ -3,7 +3,7 @@
 
 #include <SDL_keycode.h>
 
-#include "platform/cp437.h"
+#include "platform/codepages.h"
 #include "platform/pc.h"
 #include "platform/scancodes.h"
 #include "platform/utf8.h"
@@ -183,7 +183,7 @@ void TypeText(KeyHold& hold, std::string_view utf8, Instant now, std::deque<KeyE
   int count = 0;
   KeyEvent last;
   for (size_t i = 0; i < utf8.size();) {
-    int byte = UnicodeToCp437(NextUtf8(utf8, i));
+    int byte = UnicodeToRunByte(NextUtf8(utf8, i));
     if (byte <= 0) continue;
     last = KeyEvent{static_cast<uint8_t>(byte), 0, false};
     queue.push_back(last);

@@ -34,7 +34,7 @@
 
 #include "frontends/window/keymap.h"
 #include "frontends/window/scaling.h"
-#include "platform/cp437.h"
+#include "platform/codepages.h"
 #include "platform/font.h"
 #include "platform/pc.h"
 #include "platform/png.h"
@@ -209,6 +209,26 @@ void Say(const std::string& line) {
   std::fprintf(stderr, "zelview-window: %s\n", line.c_str());
 }
 
+// The code page Glyphs were loaded for.
+const PageInfo* GlyphsPage = nullptr;
+
+// Loads the run's character generator, as DOS loaded the code page's font.
+bool LoadGlyphs() {
+  std::string font_path, why;
+  int missing = 0;
+  GlyphsPage = RunPage;
+  if (!LoadRunFont(std::getenv("ZELVIEW_FONT"), Glyphs, missing, why, font_path)) {
+    Say("cannot use the console font '" + MessageText(font_path) + "': " + why +
+        " (install the package console-data, or name a font in ZELVIEW_FONT)");
+    return false;
+  }
+  if (missing > 0) {
+    Say("the font '" + MessageText(font_path) + "' has no glyph for " + std::to_string(missing) +
+        " of the 256 characters; they show blank");
+  }
+  return true;
+}
+
 }  // namespace
 
 Instant FrontNow() {
@@ -218,18 +238,7 @@ Instant FrontNow() {
 bool FrontOpen() {
   if (Open) return true;
   std::fflush(stdout);
-  std::string font_path = FontPathFromEnvironment();
-  int missing = 0;
-  std::string why;
-  if (!LoadFont(font_path, Glyphs, missing, why)) {
-    Say("cannot use the console font '" + MessageText(font_path) + "': " + why +
-        " (install the package console-data, or name a font in ZELVIEW_FONT)");
-    return false;
-  }
-  if (missing > 0) {
-    Say("the font '" + MessageText(font_path) + "' has no glyph for " + std::to_string(missing) +
-        " of the 256 characters; they show blank");
-  }
+  if (!LoadGlyphs()) return false;
   Square = false;
   if (const char* aspect = std::getenv("ZELVIEW_ASPECT")) Square = std::strcmp(aspect, "1:1") == 0;
   if (const char* dir = std::getenv("ZELVIEW_SHOTS"); dir && *dir) ShotsDir = dir;
@@ -294,6 +303,9 @@ bool FrontOpen() {
 
 void FrontPresent(const Frame& frame) {
   if (!Open) return;
+  // A run that follows another in the same window may choose another code page; a font
+  // that cannot be had keeps the one shown.
+  if (GlyphsPage != RunPage) LoadGlyphs();
   TakeShown(Shown, VideoMemory, frame);
   HaveShown = true;
   Instant now = FrontNow();
@@ -358,7 +370,7 @@ void FrontTeletype(uint8_t ch, uint8_t) {
     case 7:
       return;
     default:
-      AppendCp437Utf8(out, ch);
+      AppendGlyphUtf8(out, ch);
   }
   std::fwrite(out.data(), 1, out.size(), to);
 }

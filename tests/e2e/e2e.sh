@@ -288,6 +288,50 @@ expect_screen "unknown layer [?]2;owned??[?25l?[?1049h?[31m]" "hostile ZELVIEW.A
 if [ "$(tmux -L "$sock" display-message -p -t e2e '#{pane_title}')" = owned ]; then bad "hostile ZELVIEW.ART set the title"; else ok; fi
 if screen_colours | grep -F '[exit 0]' | grep -qF $'\033[31m'; then bad "hostile ZELVIEW.ART left the colour red"; else ok; fi
 
+# A pack written in code page 866 (examples/pack866, whose ZELVIEW.ART says so): its
+# Cyrillic names in the lister, a file's text, a Cyrillic search found whatever the
+# case, and a UTF-8 file decoded into 866. ZELVIEW_CODEPAGE wins over the pack's line;
+# an unknown one is ignored with one line on standard error.
+cp -r "$pack/../pack866" "$work/pack866"
+start xterm-256color truecolor sh -c "cd pack866 && exec \"\$0\"" "$zelview"
+expect_screen "ПРОЧТИ.ZEL" "866 pack: Cyrillic names in the lister"
+expect_screen "МОРЕ.ZEL" "866 pack: every name"
+for _ in $(seq 1 6); do
+  bar=$(screen_colours | grep -F 'МОРЕ.ZEL' | head -1)
+  [[ "$bar" == *"48;2;0;170;170"* ]] && break
+  keys Down
+  sleep 0.1
+done
+keys Enter
+expect_screen "Утром море было тихим и серым." "866 pack: the viewer's text"
+expect_screen "F1-помощь ▲▼-ход ESC-выход" "866 pack: its own status row in 866"
+keys s
+expect_screen "Search for:" "866 pack: search prompt"
+keys "СТАРЫЙ МАЯК" Enter
+expect_row 1 "Сторож говорит, что старый МАЯК" "866 pack: search found whatever the case"
+keys Escape
+for _ in $(seq 1 6); do
+  bar=$(screen_colours | grep -F 'ЗИМА.ZEL' | head -1)
+  [[ "$bar" == *"48;2;0;170;170"* ]] && break
+  keys Down
+  sleep 0.1
+done
+keys Enter
+expect_screen "кириллица остаётся" "866 pack: a UTF-8 file decoded into 866"
+expect_screen "которого в ней нет (?)" "866 pack: what 866 lacks is ?"
+keys Escape Escape
+expect_exit 0 "866 pack: Esc"
+start xterm-256color truecolor sh -c "cd pack866 && ZELVIEW_CODEPAGE=437 exec \"\$0\" МОРЕ.ZEL" "$zelview"
+expect_screen "ôΓα«¼ ¼«αÑ íδ½«" "866 pack with ZELVIEW_CODEPAGE=437: its bytes as 437 glyphs"
+keys Escape
+expect_exit 0 "866 pack, 437: Esc"
+start xterm-256color truecolor sh -c "cd pack866 && ZELVIEW_CODEPAGE=999 exec \"\$0\" 2>../cp.txt" "$zelview"
+expect_screen "МОРЕ.ZEL" "unknown ZELVIEW_CODEPAGE: the pack's 866"
+keys Escape
+expect_exit 0 "unknown ZELVIEW_CODEPAGE: Esc"
+cpwant="zelview: ZELVIEW_CODEPAGE '999' is ignored: the code pages are 437, 737, 850, 852, 857, 865, 866"
+if [ "$(cat "$work/cp.txt")" = "$cpwant" ]; then ok; else bad "unknown ZELVIEW_CODEPAGE: stderr is \"$(cat "$work/cp.txt")\""; fi
+
 # --check-art: the sample pack's file passes, the faulty one fails with the same message.
 if out=$("$zelview" --check-art "$pack/ZELVIEW.ART" 2>&1); then ok; else bad "--check-art on the sample pack: $out"; fi
 out=$(cd "$work/faulty" && "$zelview" --check-art 2>&1)

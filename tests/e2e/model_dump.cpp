@@ -19,8 +19,8 @@
 
 #include "frontends/headless/headless.h"
 #include "frontends/term/writer.h"
+#include "platform/codepages.h"
 #include "platform/compose.h"
-#include "platform/cp437.h"
 #include "platform/run.h"
 #include "shell/program.h"
 
@@ -186,7 +186,7 @@ int Compare(const Frame& frame, const std::string& capture_path, ColorDepth dept
       bool past_end = r >= static_cast<int>(rows.size()) || c >= static_cast<int>(rows[r].size());
       if (!past_end) got = rows[r][c];
       std::string glyph;
-      AppendCp437Utf8(glyph, want.Char);
+      AppendGlyphUtf8(glyph, want.Char);
       Color fg = Expected(want.Attr & 15, depth), bg = Expected((want.Attr >> 4) & 7, depth);
       bool blink = (want.Attr & 0x80) != 0;
       std::string problem;
@@ -214,7 +214,7 @@ int Compare(const Frame& frame, const std::string& capture_path, ColorDepth dept
 void Dump(const Frame& frame) {
   for (int r = 0; r < ScreenRows; ++r) {
     std::string text;
-    for (int c = 0; c < ScreenCols; ++c) AppendCp437Utf8(text, frame.Cells[r][c].Char);
+    for (int c = 0; c < ScreenCols; ++c) AppendGlyphUtf8(text, frame.Cells[r][c].Char);
     std::printf("%s\n", text.c_str());
   }
   for (int r = 0; r < ScreenRows; ++r) {

@@ -16,9 +16,10 @@ TEST(Usage, AnsweredOnlyForOneWordThatNamesNoFile) {
   InDirectory in(dir.Path);
   std::string help = UsageAnswer({"--help"});
   EXPECT_EQ(help.rfind("usage: zelview [FILE]\n", 0), 0u) << help;
-  for (const char* part : {"zelview-window [FILE]", "ZELVIEW_MEMORY", "ZELVIEW_CHARSET",
-                           "ZELVIEW_LASTDIR", "COLORTERM", "ZELVIEW_FONT", "Exit status", "lister",
-                           "viewer", "info page", "colours", "help", "prompts", "Ctrl-C", "255"}) {
+  for (const char* part :
+       {"zelview-window [FILE]", "ZELVIEW_MEMORY", "ZELVIEW_CHARSET", "ZELVIEW_CODEPAGE",
+        "ZELVIEW_LASTDIR", "COLORTERM", "ZELVIEW_FONT", "Exit status", "lister", "viewer",
+        "info page", "colours", "help", "prompts", "Ctrl-C", "255"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
   for (size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos;

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/cp437.h"
+#include "platform/codepages.h"
 #include "platform/pc.h"
 #include "shell/program.h"
 
@@ -15,7 +15,7 @@ namespace {
 
 std::string CellsText(const uint8_t* chars, int stride) {
   std::string out;
-  for (int i = 0; i < 80; ++i) AppendCp437Utf8(out, chars[i * stride]);
+  for (int i = 0; i < 80; ++i) AppendGlyphUtf8(out, chars[i * stride]);
   while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
 }

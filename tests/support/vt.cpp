@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/cp437.h"
+#include "platform/codepages.h"
 
 namespace {
 
@@ -237,7 +237,7 @@ std::string Differences(Vt& vt, const Frame& frame) {
         ok = got.Glyph == ' ' && got.Bg == -1;  // outside the picture: untouched
       } else {
         Cell want = frame.Cells[r][c];
-        char32_t glyph = Cp437ToUnicode(want.Char);
+        char32_t glyph = ByteToUnicode(want.Char);
         int bg = (want.Attr >> 4) & 7;
         if (glyph == ' ') {
           ok = got.Glyph == ' ' && got.Bg == bg;
