@@ -15,7 +15,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 
-import { launch, serve } from "./browser.mjs";
+import { launch, rendererMemory, serve } from "./browser.mjs";
 
 const [root, picturesTool, pack] = process.argv.slice(2).map((p) => path.resolve(p));
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "zelweb-"));
@@ -47,30 +47,6 @@ try {
 
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
-// The private memory (bytes) of the browser's renderer processes, the page's own.
-function rendererMemory() {
-  const children = (pid) => fs.readdirSync("/proc").filter((d) => /^\d+$/.test(d)).filter((d) => {
-    try {
-      return fs.readFileSync(`/proc/${d}/stat`, "utf8").split(") ")[1].split(" ")[1] === String(pid);
-    } catch {
-      return false;
-    }
-  });
-  const tree = (pid) => children(pid).flatMap((kid) => [kid, ...tree(kid)]);
-  let bytes = 0;
-  for (const pid of tree(browser.process().pid)) {
-    try {
-      if (!fs.readFileSync(`/proc/${pid}/cmdline`, "utf8").includes("--type=renderer")) continue;
-      const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
-      for (const m of rollup.matchAll(/^(Private_Clean|Private_Dirty|Swap):\s+(\d+) kB/gm)) {
-        bytes += Number(m[2]) * 1024;
-      }
-    } catch {
-      // a process that just ended
-    }
-  }
-  return bytes;
-}
 async function until(what, test, ms = 10000) {
   for (const end = Date.now() + ms; Date.now() < end; await sleep(20)) {
     if (await test()) return true;
@@ -316,7 +292,7 @@ try {
     check(await shows("FIFTY.ZEL"), "a 50 MB file is not listed");
     await cdp.send("HeapProfiler.collectGarbage");
     await sleep(500);
-    memory.push(rendererMemory());
+    memory.push(rendererMemory(browser));
   }
   const grown = (memory[4] - memory[0]) / 2 ** 20;
   console.log(`page memory over five picks of 50 MB: ${memory.map((b) => (b / 2 ** 20).toFixed(1)).join(", ")} MiB`);
