@@ -3,6 +3,16 @@
 // given and scales them to the page. window.zelview is for the tests.
 "use strict";
 var Module = (function () {
+  // Browsers run no WebAssembly from a page opened as a file (below). Served, the module
+  // is fetched and compiled from the start, while the program's script is still being
+  // read; its runtime instantiates it once it is ready.
+  var local = location.protocol === "file:";
+  var compiling = local ? null : WebAssembly.compileStreaming(fetch("zelview.wasm"))
+    .catch(function () {
+      // A server that does not say application/wasm: the bytes, compiled whole.
+      return fetch("zelview.wasm").then(function (r) { return r.arrayBuffer(); })
+        .then(function (bytes) { return WebAssembly.compile(bytes); });
+    });
   var W = 720, H = 400;
   var shown = document.getElementById("screen");
   var big = shown.getContext("2d", { alpha: false });
@@ -323,9 +333,8 @@ var Module = (function () {
     swipeY = null;
   });
 
-  // Browsers run no WebAssembly from a page opened as a file: the page says how to
-  // serve it instead, and the program is not started.
-  var local = location.protocol === "file:";
+  // Opened as a file, the page says how to serve it instead, and the program is not
+  // started.
   if (local) {
     document.body.classList.add("local");
     var how = document.createElement("code");
@@ -371,7 +380,18 @@ var Module = (function () {
     print: function (s) { console.log(s); },
     printErr: function (s) { console.warn(s); },
   };
-  // Never fetched: the program waits for a module that does not come.
-  if (local) module.instantiateWasm = function () { return {}; };
+  module.instantiateWasm = function (imports, receive) {
+    // As a file, the program waits for a module that never comes.
+    if (compiling) {
+      compiling.then(function (compiled) {
+        return WebAssembly.instantiate(compiled, imports).then(function (instance) {
+          receive(instance, compiled);
+        });
+      }).catch(function (e) {
+        note.textContent = "The program could not be loaded: " + e;
+      });
+    }
+    return {};
+  };
   return module;
 })();
