@@ -254,6 +254,21 @@ try {
   check(await shows("Tide Pool 2.0"), "a picked folder's own screens are not used");
   check((await text()).includes("TIDES.ZEL"), "a picked folder's files are not listed");
 
+  // A run-time failure (the listed files gone before one is opened): its report and its
+  // reason below the picture, the lister's picture kept.
+  await page.evaluate(() => {
+    const fs = Module.zel.fs, dir = fs.cwd();
+    for (const name of fs.readdir(dir)) if (name.endsWith(".ZEL")) fs.unlink(dir + "/" + name);
+  });
+  await keys("ArrowDown", "Enter");
+  check(await until("failure", () => page.evaluate(() => window.zelview.exited() === 2)),
+    "opening a vanished file did not end the run with 2");
+  const report = await page.evaluate(() => document.getElementById("out").textContent);
+  check(/^Runtime error 002 at [0-9A-F]{4}:[0-9A-F]{4}\.\n/.test(report) &&
+    /MYPACK\/[A-Z]+\.ZEL: No such file or directory/.test(report),
+  `the failure's report and reason are not below the picture: "${report}"`);
+  check((await text()).includes("Tide Pool 2.0"), "the failure's last picture is not the lister's");
+
   // A file the browser refuses to read (too large for it) is named; the others are used.
   const huge = path.join(work, "HUGE.ZEL");
   fs.closeSync(fs.openSync(huge, "w"));
