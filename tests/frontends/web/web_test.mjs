@@ -369,6 +369,18 @@ try {
     await phone.touchscreen.touchEnd();
     return (await phoneText()) === first;
   }), "a swipe down did not move the viewer back");
+  // The search prompt, typed on the device's keyboard (its characters arrive as input,
+  // with no key events of their own).
+  await onScreen("s");
+  await phone.tap("#keyboard");
+  check(await phone.evaluate(() => document.activeElement.id === "typing"),
+    "abc did not give the device's keyboard a field to type in");
+  await phone.keyboard.sendCharacter("qzx");
+  check(await until("typed", async () => (await phoneText()).includes("qzx")),
+    "what the device's keyboard typed did not reach the search prompt");
+  await onScreen("Enter");
+  check(await until("searched", async () => (await phoneText()).includes("String Not Found!")),
+    "Enter on the on-screen keys did not search");
   await phone.close();
 
   // Opened as a file, the page says how to serve it.
