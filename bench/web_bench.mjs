@@ -5,9 +5,16 @@
 //
 // - start: from navigation to the first picture that shows the lister (the page's own
 //   clock, performance.now(), which starts at navigation), with the browser's cache off,
-//   in a fresh page each time; beside it zelview in an 80x25 pseudo-terminal, from the
-//   fork to the last byte of its first screen (python3's pty; the 300 ms of quiet that
-//   tells the screen is complete are not counted). Medians of REPS (5).
+//   in a fresh page each time; beside it the same page with the program's script left
+//   out, which only fetches zelview.js and fetches and compiles zelview.wasm (the
+//   browser's share of the start), each run next to the other; and zelview in an 80x25
+//   pseudo-terminal, from the fork to the last byte of its first screen (python3's pty;
+//   the 300 ms of quiet that tells the screen is complete are not counted). Medians of
+//   REPS (5).
+// - memory at rest: the private memory of the browser's renderer processes with the
+//   page alone open on the lister for 2 s (after a garbage collection), against the
+//   compile-only page alone; the difference is what running the program costs the
+//   page, beside zelview's own private memory on the same lister in the terminal.
 // - bytes: every response's encoded length as the DevTools protocol reports it.
 // - glide: ten Downs at once on the information page, 160 frames, against the 70 the
 //   adapter shows; the time of each picture drawn comes from the page's watch hook.
@@ -18,18 +25,33 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 
-import { launch, serve } from "../tests/frontends/web/browser.mjs";
+import { launch, rendererMemory, renderers, serve } from
+  "../tests/frontends/web/browser.mjs";
 
 const [root, zelview, pack] = process.argv.slice(2, 5).map((p) => path.resolve(p));
 const reps = Number(process.argv[5] || 5);
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "zelwebbench-"));
-const server = await serve(root);
+// The page as it is, with the program's script in place of which the module is only
+// fetched and compiled.
+const compileOnly = fs.readFileSync(path.join(root, "index.html"), "utf8").replace(
+  '<script src="zelview.js"></script>',
+  `<script>
+Promise.all([fetch("zelview.js").then((r) => r.text()),
+  WebAssembly.compileStreaming(fetch("zelview.wasm"))])
+  .then(() => { window.compiledAt = performance.now(); });
+</script>`);
+if (!compileOnly.includes("compiledAt")) throw new Error("index.html loads no zelview.js");
+const server = await serve(root, { "/compile.html": compileOnly });
 const url = `http://127.0.0.1:${server.address().port}/`;
 const browser = await launch(path.join(work, "profile"));
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 
-async function openPage() {
+const listed = () => window.zelview && window.zelview.text().includes("ZELINFO.ZEL") &&
+  performance.now();
+const compiled = () => window.compiledAt;
+
+async function openPage(at = "", ready = listed) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1500, height: 1200 });
   await page.setCacheEnabled(false);
@@ -43,23 +65,40 @@ async function openPage() {
     bytes.files[path.basename(new URL(names[e.requestId] || url).pathname) || "index.html"] =
       e.encodedDataLength;
   });
-  await page.goto(url);
-  const ms = await page.waitForFunction(() => window.zelview &&
-    window.zelview.text().includes("ZELINFO.ZEL") && performance.now(), { polling: 2 });
+  await page.goto(url + at);
+  const ms = await page.waitForFunction(ready, { polling: 2 });
   return { page, ms: await ms.jsonValue(), bytes };
 }
 
-const starts = [];
+const starts = [], compiles = [];
 let bytes = null;
 for (let i = 0; i < reps; i++) {
   const { page, ms, bytes: b } = await openPage();
   starts.push(ms);
   bytes = b;
   await page.close();
+  const c = await openPage("compile.html", compiled);
+  compiles.push(c.ms);
+  await c.page.close();
 }
 
+// Each page alone in the browser, at rest.
+async function resting(at, ready) {
+  const { page } = await openPage(at, ready);
+  await sleep(2000);
+  const cdp = await page.createCDPSession();
+  await cdp.send("HeapProfiler.collectGarbage");
+  await sleep(500);
+  const bytes = rendererMemory(browser);
+  const wasm = await page.evaluate(() => (typeof HEAPU8 === "object" ? HEAPU8.length : 0));
+  await page.close();
+  return { bytes, wasm };
+}
+const restCompiled = await resting("compile.html", compiled);
+const restPage = await resting("", listed);
+
 // The terminal's start, the same pack.
-const termStarts = JSON.parse(execFileSync("python3", ["-c", `
+const term = JSON.parse(execFileSync("python3", ["-c", `
 import json, os, pty, select, sys, time
 out = []
 for _ in range(${reps}):
@@ -82,12 +121,15 @@ for _ in range(${reps}):
         seen += data
         last = time.monotonic()
     out.append((last - t0) * 1000)
+    with open(f"/proc/{pid}/smaps_rollup") as rollup:
+        memory = sum(int(l.split()[1]) * 1024 for l in rollup
+                     if l.split()[0] in ("Private_Clean:", "Private_Dirty:", "Swap:"))
     os.write(fd, b"\\x1b")
     time.sleep(0.2)
     os.kill(pid, 9)
     os.waitpid(pid, 0)
     os.close(fd)
-print(json.dumps(out))
+print(json.dumps({"starts": out, "memory": memory}))
 `]).toString());
 
 // The glide and the idle renderer, in one more page.
@@ -106,17 +148,6 @@ const fps = (times.length - 1) / ((times[times.length - 1] - times[0]) / 1000);
 
 await page.keyboard.press("Escape");
 await sleep(1000);
-function renderers() {
-  const all = fs.readdirSync("/proc").filter((d) => /^\d+$/.test(d));
-  return all.filter((pid) => {
-    try {
-      const cmd = fs.readFileSync(`/proc/${pid}/cmdline`, "utf8");
-      return cmd.includes("--type=renderer") && cmd.includes(work);
-    } catch {
-      return false;
-    }
-  });
-}
 const ticks = (pids) => pids.reduce((sum, pid) => {
   try {
     const f = fs.readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].split(" ");
@@ -125,27 +156,7 @@ const ticks = (pids) => pids.reduce((sum, pid) => {
     return sum;
   }
 }, 0);
-let pids = renderers();
-if (!pids.length) {
-  // Renderers need not carry the profile in their command line: take the browser's.
-  const tree = (pid) => {
-    const kids = fs.readdirSync("/proc").filter((d) => /^\d+$/.test(d)).filter((d) => {
-      try {
-        return fs.readFileSync(`/proc/${d}/stat`, "utf8").split(") ")[1].split(" ")[1] === String(pid);
-      } catch {
-        return false;
-      }
-    });
-    return kids.concat(...kids.map(tree));
-  };
-  pids = tree(browser.process().pid).filter((pid) => {
-    try {
-      return fs.readFileSync(`/proc/${pid}/cmdline`, "utf8").includes("--type=renderer");
-    } catch {
-      return false;
-    }
-  });
-}
+const pids = renderers(browser);
 const before = ticks(pids);
 await sleep(10000);
 const idle = ticks(pids) - before;
@@ -154,10 +165,14 @@ await browser.close();
 server.close();
 fs.rmSync(work, { recursive: true, force: true });
 
-const web = median(starts), term = median(termStarts);
+const web = median(starts), compile = median(compiles), termStart = median(term.starts);
+const mib = (b) => (b / 2 ** 20).toFixed(1);
+const running = restPage.bytes - restCompiled.bytes;
 console.log(`| Measure | page | terminal | ratio |`);
 console.log(`|---|---|---|---|`);
-console.log(`| navigation to the lister's first picture (median of ${reps}) | ${web.toFixed(1)} ms | ${term.toFixed(1)} ms | ${(web / term).toFixed(2)} |`);
+console.log(`| navigation to the lister's first picture (median of ${reps}) | ${web.toFixed(1)} ms | ${termStart.toFixed(1)} ms | ${(web / termStart).toFixed(2)} |`);
+console.log(`| the same page fetching and compiling the module, not running it (median of ${reps}) | ${compile.toFixed(1)} ms | - | start ${(web / compile).toFixed(2)}x this (goal 1.3) |`);
+console.log(`| memory at rest on the lister: renderers' private memory | ${mib(restPage.bytes)} MiB (compile-only page ${mib(restCompiled.bytes)} MiB: running adds ${mib(running)} MiB; WebAssembly memory ${mib(restPage.wasm)} MiB reserved) | ${mib(term.memory)} MiB | adds ${mib(running - term.memory)} MiB over zelview's own (goal 16) |`);
 console.log(`| bytes transferred | ${bytes.total} (${Object.entries(bytes.files).map(([n, b]) => `${n} ${b}`).join(", ")}) | - | - |`);
 console.log(`| glide, ten Downs | ${fps.toFixed(1)} frames/s over ${times.length - 1} frames, median gap ${median(gaps).toFixed(2)} ms, longest ${Math.max(...gaps).toFixed(2)} ms | - | 70 expected |`);
 console.log(`| renderer idle on the lister, 10 s | ${idle} ticks of ${execFileSync("getconf", ["CLK_TCK"]).toString().trim()}/s in ${pids.length} renderer process(es) | - | - |`);

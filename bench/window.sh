@@ -60,6 +60,12 @@ xdotool key --window "$win" Escape Escape
 sleep 0.5
 before=$(wc -l <"$work/frames")
 xdotool key --window "$win" Escape
-wait $pid
+# The last picture stays until a key or the window's closing; the title says when.
+for _ in $(seq 1 200); do
+  xdotool getwindowname "$win" 2>/dev/null | grep -q ended && break
+  sleep 0.05
+done
 after=$(wc -l <"$work/frames")
+xdotool key --window "$win" Escape
+wait $pid
 echo "leaving (the wipe at 25 ms a step, then the sweep): $(fps "$work/frames" "$((after - 104))" "$after")"

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -95,6 +96,28 @@ Arena Heap;
 namespace {
 
 constexpr size_t SmallestArena = size_t{64} << 10;
+
+// The arena's address space, reserved without touching it. A web page's mmap clears
+// every byte it returns (the whole arena, at every start), so there the arena is taken
+// from the page's allocator instead: the memory it grows into is zero and stays
+// untouched, and so costs nothing, until the program writes it.
+#ifdef __EMSCRIPTEN__
+void* ReserveArena(size_t bytes) {
+  void* p = std::aligned_alloc(PageBytes, bytes);
+  return p ? p : MAP_FAILED;
+}
+void FreeArena(void* base, size_t) {
+  std::free(base);
+}
+#else
+void* ReserveArena(size_t bytes) {
+  return mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+              -1, 0);
+}
+void FreeArena(void* base, size_t bytes) {
+  munmap(base, bytes);
+}
+#endif
 
 // The address space a limit on it (ulimit -v) leaves the arena: half of what the process
 // does not use yet, so that the program's other memory (the reader's buffers, the
@@ -206,7 +229,7 @@ void HeapStart(size_t cap_bytes) {
   }
   QuietPreparer();
   Prep().Ready = 0;
-  if (Heap.Base) munmap(Heap.Base, Heap.Cap);
+  if (Heap.Base) FreeArena(Heap.Base, Heap.Cap);
   Heap.Base = nullptr;
   Heap.Cap = 0;
   Heap.Top = 0;
@@ -217,8 +240,7 @@ void HeapStart(size_t cap_bytes) {
   void* p;
   // Where even that is refused, a smaller arena still opens a small file.
   for (;;) {
-    p = mmap(nullptr, cap_bytes, PROT_READ | PROT_WRITE,
-             MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    p = ReserveArena(cap_bytes);
     if (p != MAP_FAILED || cap_bytes / 2 < SmallestArena) break;
     cap_bytes = cap_bytes / 2 / PageBytes * PageBytes;
   }

@@ -76,7 +76,8 @@ bool ReadColours(std::string_view row, int line, std::vector<int>& out, std::str
   bool ended = false;
   for (size_t i = 0; i < chars.size(); ++i) {
     char32_t c = chars[i];
-    std::string where = "column " + std::to_string(i + 1) + ": ";
+    // Made only for a fault: a pack's screens have thousands of cells.
+    auto where = [i] { return "column " + std::to_string(i + 1) + ": "; };
     if (c == '.') {
       ended = true;
       continue;
@@ -90,11 +91,11 @@ bool ReadColours(std::string_view row, int line, std::vector<int>& out, std::str
         AppendUtf8(shown, c);
         shown = "'" + shown + "'";
       }
-      error = At(line, where + shown + " is not a colour (0-9, A-F or .)");
+      error = At(line, where() + shown + " is not a colour (0-9, A-F or .)");
       return false;
     }
     if (ended) {
-      error = At(line, where +
+      error = At(line, where() +
                            "a written cell after an unwritten one (only a row's end can be "
                            "left unwritten)");
       return false;
@@ -160,20 +161,20 @@ bool Finish(Reading& r, std::string& error) {
     std::vector<Cell> cells(fg.size());
     for (size_t c = 0; c < chars.size(); ++c) {
       char32_t u = chars[c];
-      std::string where = "column " + std::to_string(c + 1) + ": ";
+      auto where = [c] { return "column " + std::to_string(c + 1) + ": "; };
       if (u < 32 || u == 127) {
-        error = At(gline, where + "a control character; write the glyph it stands for");
+        error = At(gline, where() + "a control character; write the glyph it stands for");
         return false;
       }
       int b = UnicodeToByte(*r.Page->Page, u);
       if (b < 0) {
-        error = At(gline, where + "a character code page " + std::to_string(r.Page->Number) +
+        error = At(gline, where() + "a character code page " + std::to_string(r.Page->Number) +
                               " does not have");
         return false;
       }
       if (c >= cells.size()) {
         if (b != 32) {
-          error = At(gline, where + "a glyph in a cell the colour layers leave unwritten");
+          error = At(gline, where() + "a glyph in a cell the colour layers leave unwritten");
           return false;
         }
         continue;

@@ -3,6 +3,16 @@
 // given and scales them to the page. window.zelview is for the tests.
 "use strict";
 var Module = (function () {
+  // Browsers run no WebAssembly from a page opened as a file (below). Served, the module
+  // is fetched and compiled from the start, while the program's script is still being
+  // read; its runtime instantiates it once it is ready.
+  var local = location.protocol === "file:";
+  var compiling = local ? null : WebAssembly.compileStreaming(fetch("zelview.wasm"))
+    .catch(function () {
+      // A server that does not say application/wasm: the bytes, compiled whole.
+      return fetch("zelview.wasm").then(function (r) { return r.arrayBuffer(); })
+        .then(function (bytes) { return WebAssembly.compile(bytes); });
+    });
   var W = 720, H = 400;
   var shown = document.getElementById("screen");
   var big = shown.getContext("2d", { alpha: false });
@@ -19,6 +29,10 @@ var Module = (function () {
   var watcher = null;
   var out = document.getElementById("out");
   var again = document.getElementById("again");
+  var below = document.getElementById("below");
+  var keys = document.getElementById("keys");
+  var note = document.getElementById("note");
+  var typing = document.getElementById("typing");
 
   var zel = {
     events: [],
@@ -70,9 +84,13 @@ var Module = (function () {
   // The largest whole multiple of 720x540 (the 4:3 shape) that fits; else the largest
   // 4:3 size. The canvas behind it is the dots enlarged by whole multiples to at least
   // the shown size in device pixels, so the browser only smooths the last step.
+  // The width is the page's own (clientWidth): innerWidth grows with whatever overflows,
+  // the canvas included. On a short page (a phone held sideways) the picture keeps only
+  // the on-screen keys beside it; the notes below are scrolled to.
   function layout() {
-    var room = document.getElementById("below").offsetHeight;
-    var aw = window.innerWidth, ah = Math.max(1, window.innerHeight - room);
+    var room = below.offsetHeight;
+    if (window.innerHeight - room < 240) room = keys.offsetHeight;
+    var aw = document.documentElement.clientWidth, ah = Math.max(1, window.innerHeight - room);
     var m = Math.floor(Math.min(aw / 720, ah / 540)), w, h;
     if (m >= 1) {
       w = 720 * m;
@@ -100,16 +118,32 @@ var Module = (function () {
   window.addEventListener("resize", layout);
   layout();
 
-  // Keys the browser keeps for itself: reload, full screen, its tools.
-  function browsers(e) {
-    return e.metaKey || e.key === "F5" || e.key === "F11" || e.key === "F12" ||
-      (e.ctrlKey && e.shiftKey);
+  // The keys the program reads: the screens' keys, printable characters, and Ctrl-C or
+  // Ctrl-Break. Every other key stays the browser's (zoom, find, reload, the address
+  // bar, print, save, back, its tools), and so does Ctrl-C while text is selected on
+  // the page, which copies it.
+  var screenKeys = ["Escape", "Enter", "Tab", "Backspace", "Delete", "ArrowUp", "ArrowDown",
+    "ArrowLeft", "ArrowRight", "Home", "End", "PageUp", "PageDown", "F1"];
+  function takes(e) {
+    if (e.metaKey) return false;
+    var altGraph = e.getModifierState && e.getModifierState("AltGraph");
+    if (e.ctrlKey && !e.altKey && !e.shiftKey) {
+      if (e.key === "Cancel" || e.key === "Pause") return true;
+      if (e.key === "c" || e.key === "C") {
+        var selection = window.getSelection();
+        return !selection || selection.isCollapsed;
+      }
+      return false;
+    }
+    if ((e.ctrlKey || e.altKey) && !altGraph) return false;
+    if (screenKeys.indexOf(e.key) >= 0) return e.key !== "Tab" || !e.shiftKey;
+    return Array.from(e.key).length === 1;
   }
   function mods(e) {
     return (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0);
   }
   window.addEventListener("keydown", function (e) {
-    if (e.isComposing || browsers(e) || e.target === again) return;
+    if (e.isComposing || e.target === again || !takes(e)) return;
     e.preventDefault();
     zel.push({ kind: 1, text: e.key, code: e.code, mods: mods(e), repeat: e.repeat });
   });
@@ -118,39 +152,67 @@ var Module = (function () {
   });
   window.addEventListener("blur", function () {
     zel.push({ kind: 3 });
+    focusCue();
+  });
+  window.addEventListener("focus", focusCue);
+  // Keys go to the page only while it has the focus: without it the picture says so.
+  function focusCue() {
+    document.body.classList.toggle("unfocused", !document.hasFocus());
+  }
+  focusCue();
+  document.getElementById("screen-box").addEventListener("mousedown", function () {
+    window.focus();
+    if (document.activeElement && document.activeElement !== document.body) {
+      document.activeElement.blur();
+    }
   });
   again.addEventListener("click", function () {
     again.style.display = "none";
     out.textContent = "";
+    note.textContent = "";
     status = null;
     layout();
     zel.push({ kind: 5 });
   });
 
   // Dropped or picked files go into a folder of their own in the program's file
-  // system; the run starts again in it (a lone file the lister would not show opens in
-  // the viewer).
-  function place(files) {
+  // system; the run starts again in it, or in the one folder dropped (a lone file the
+  // lister would not show opens in the viewer). Files the browser refuses to read are
+  // named below the picture; the rest are used.
+  function place(found) {
+    var files = found.filter(function (f) { return !f.refused; });
+    var refused = found.filter(function (f) { return f.refused; });
+    note.textContent = refused.length ? "The browser could not read " +
+      refused.map(function (f) { return f.path; }).join(", ") + "." : "";
     if (!files.length || !zel.fs) return;
     var fs = zel.fs, dir = "/dropped/" + ++drops;
+    var top = null;
     fs.mkdirTree(dir);
     files.forEach(function (f) {
       var parts = f.path.split("/").filter(function (p) { return p && p !== "." && p !== ".."; });
       if (!parts.length) return;
+      // The folder all the files are in, if there is one.
+      var first = parts.length > 1 ? parts[0] : "";
+      top = top === null ? first : top === first ? top : "";
       fs.mkdirTree([dir].concat(parts.slice(0, -1)).join("/"));
-      fs.writeFile(dir + "/" + parts.join("/"), f.bytes);
+      // The file system keeps the bytes read, not a copy of them.
+      fs.writeFile(dir + "/" + parts.join("/"), f.bytes, { canOwn: true });
     });
-    var text = dir;
+    var text = top ? dir + "/" + top : dir;
     if (files.length === 1 && files[0].path.indexOf("/") < 0 && !/\.zel$/i.test(files[0].path)) {
       text += "\n" + files[0].path;
     }
     again.style.display = "none";
+    out.textContent = "";
     status = null;
+    layout();
     zel.push({ kind: 4, text: text });
   }
   function read(file, path) {
     return file.arrayBuffer().then(function (b) {
       return { path: path, bytes: new Uint8Array(b) };
+    }, function () {
+      return { path: path, refused: true };
     });
   }
   function fromList(list) {
@@ -162,7 +224,9 @@ var Module = (function () {
   function walk(entry, path, found) {
     if (entry.isFile) {
       return new Promise(function (ok) { entry.file(ok, function () { ok(null); }); })
-        .then(function (f) { if (f) found.push(read(f, path + entry.name)); });
+        .then(function (f) {
+          found.push(f ? read(f, path + entry.name) : { path: path + entry.name, refused: true });
+        });
     }
     var reader = entry.createReader();
     return new Promise(function (ok) {
@@ -209,6 +273,78 @@ var Module = (function () {
     });
   });
 
+  // Touch: a row of on-screen keys under the picture (held, they repeat as keys do),
+  // the device's own keyboard for the prompts, and a swipe on the picture moving as Up
+  // and Down do, a row of the picture a step.
+  function press(key) {
+    zel.push({ kind: 1, text: key, code: "Touch" + key, mods: 0, repeat: false });
+  }
+  function release(key) {
+    zel.push({ kind: 2, text: key, code: "Touch" + key, mods: 0 });
+  }
+  function tap(key) {
+    press(key);
+    release(key);
+  }
+  if (navigator.maxTouchPoints > 0 || "ontouchstart" in window) document.body.classList.add("touch");
+  Array.from(keys.querySelectorAll("button[data-key]")).forEach(function (button) {
+    var key = button.getAttribute("data-key"), down = false;
+    button.addEventListener("pointerdown", function (e) {
+      e.preventDefault();
+      down = true;
+      press(key);
+    });
+    ["pointerup", "pointercancel", "pointerleave"].forEach(function (name) {
+      button.addEventListener(name, function () {
+        if (down) release(key);
+        down = false;
+      });
+    });
+  });
+  document.getElementById("keyboard").addEventListener("click", function () {
+    typing.focus();
+  });
+  // What the device's keyboard types arrives as input (its key events often name no key).
+  typing.addEventListener("beforeinput", function (e) {
+    if (e.inputType === "deleteContentBackward") {
+      e.preventDefault();
+      tap("Backspace");
+    } else if (e.inputType === "insertLineBreak" || e.inputType === "insertParagraph") {
+      e.preventDefault();
+      tap("Enter");
+    }
+  });
+  typing.addEventListener("input", function () {
+    Array.from(typing.value).forEach(tap);
+    typing.value = "";
+  });
+  var swipeY = null;
+  shown.addEventListener("touchstart", function (e) {
+    swipeY = e.touches.length === 1 ? e.touches[0].clientY : null;
+  }, { passive: true });
+  shown.addEventListener("touchmove", function (e) {
+    if (swipeY === null) return;
+    e.preventDefault();
+    var step = Math.max(8, shown.offsetHeight / 25), y = e.touches[0].clientY;
+    for (; y - swipeY >= step; swipeY += step) tap("ArrowUp");
+    for (; swipeY - y >= step; swipeY -= step) tap("ArrowDown");
+  }, { passive: false });
+  shown.addEventListener("touchend", function () {
+    swipeY = null;
+  });
+
+  // Opened as a file, the page says how to serve it instead, and the program is not
+  // started.
+  if (local) {
+    document.body.classList.add("local");
+    var how = document.createElement("code");
+    how.textContent = "python3 -m http.server -b 127.0.0.1 8000";
+    note.textContent = "This page must be served, not opened as a file: browsers do not " +
+      "run its WebAssembly from file:// pages. In the folder that holds it, run ";
+    note.appendChild(how);
+    note.appendChild(document.createTextNode(" and open http://127.0.0.1:8000/ instead."));
+  }
+
   window.zelview = {
     // The picture now shown, as a PNG data URL of its 720x400 dots.
     picture: function () {
@@ -239,9 +375,23 @@ var Module = (function () {
     },
   };
 
-  return {
+  var module = {
     zel: zel,
     print: function (s) { console.log(s); },
     printErr: function (s) { console.warn(s); },
   };
+  module.instantiateWasm = function (imports, receive) {
+    // As a file, the program waits for a module that never comes.
+    if (compiling) {
+      compiling.then(function (compiled) {
+        return WebAssembly.instantiate(compiled, imports).then(function (instance) {
+          receive(instance, compiled);
+        });
+      }).catch(function (e) {
+        note.textContent = "The program could not be loaded: " + e;
+      });
+    }
+    return {};
+  };
+  return module;
 })();

@@ -19,24 +19,27 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frontends/window/keymap.h"
 #include "frontends/window/scaling.h"
+#include "platform/codepages.h"
 #include "platform/cp437.h"
 #include "platform/curdir.h"
-#include "platform/codepages.h"
 #include "platform/font.h"
 #include "platform/pc.h"
 #include "platform/raster.h"
 #include "platform/run.h"
-#include "shell/program.h"
 #include "platform/utf8.h"
+#include "shell/program.h"
 #include "viewer/lines.h"
 
 namespace {
@@ -100,6 +103,7 @@ EM_JS(void, WebEnded, (int status), { Module.zel.ended(status); });
 // clang-format on
 
 bool Open = false;
+bool FontLoaded = false;
 Font Glyphs;
 ShownPicture Shown;  // the last presented frame and its dots
 Picture DrawnDots;   // what the canvas shows
@@ -281,6 +285,35 @@ bool LoadGlyphs() {
   return true;
 }
 
+// Between runs: waits for the page to ask for the next one, the last picture's cursor
+// and blinking characters going on as they did.
+void AwaitNextRun(bool& run_again) {
+  while (!TakeEvents(run_again)) {
+    if (!Shown.Blinks) {
+      WebWait(-1);
+      continue;
+    }
+    Instant now = FrontNow();
+    if (now >= NextPhaseChange()) Draw(FrameAt(now));
+    WebWait(static_cast<double>(std::max<Instant>(0, NextPhaseChange() - now)) / 1000.0);
+  }
+}
+
+// Files dropped earlier stay in the page's memory until a run starts on new ones; then
+// every earlier drop's folder goes, all but the one dir lies in.
+void ForgetOtherDrops(const std::string& dir) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  std::vector<fs::path> earlier;
+  for (const auto& entry : fs::directory_iterator("/dropped", error)) {
+    std::string path = entry.path().string();
+    bool holds = dir.compare(0, path.size(), path) == 0 &&
+                 (dir.size() == path.size() || dir[path.size()] == '/');
+    if (!holds) earlier.push_back(entry.path());
+  }
+  for (const auto& path : earlier) fs::remove_all(path, error);
+}
+
 }  // namespace
 
 Instant FrontNow() {
@@ -289,14 +322,13 @@ Instant FrontNow() {
 
 bool FrontOpen() {
   if (Open) return true;
-  static bool loaded = false;
-  if (!loaded) {
+  if (!FontLoaded) {
     if (!LoadGlyphs()) return false;
     for (int c = 0; c < 16; ++c) {
       Colours[c] = 0xFF000000u | static_cast<uint32_t>(VgaPalette[c][2]) << 16 |
                    static_cast<uint32_t>(VgaPalette[c][1]) << 8 | VgaPalette[c][0];
     }
-    loaded = true;
+    FontLoaded = true;
   }
   CanvasFresh = true;
   Open = true;
@@ -355,9 +387,16 @@ void FrontBeep() {
   WebBeep(static_cast<int>(BeepMicros / 1000));
 }
 
-void FrontClose(const Frame*) {
+// The run's last picture stays on the page once it ends: the exit screen with its
+// cursor, "^C", a fatal message. A run that never took the display blanks the picture,
+// so an earlier run's screen is not taken for this one; its text is below the picture.
+void FrontClose(const Frame* last) {
   if (!Teletype.empty()) WebText(Teletype.c_str());
   Teletype.clear();
+  if (FontLoaded && (Open || !last)) {
+    TakeShown(Shown, VideoMemory, last ? *last : Frame{});
+    Draw(FrameAt(FrontNow()));
+  }
   Open = false;
   StopHolding(Held);
   Queue.clear();
@@ -401,8 +440,11 @@ int main() {
     bool run_again = false;
     if (Restart.empty()) {
       WebEnded(status);
-      while (!TakeEvents(run_again)) WebWait(-1);
+      AwaitNextRun(run_again);
     }
+    // Keys pressed while no run was reading them are not the next run's.
+    Queue.clear();
+    StopHolding(Held);
     if (!Restart.empty()) {
       std::string dir = Restart;
       Restart.clear();
@@ -414,6 +456,7 @@ int main() {
       }
       if (int error = SetCurrentDirectory(dir))
         std::fprintf(stderr, "%s: %s\n", dir.c_str(), std::strerror(error));
+      ForgetOtherDrops(dir);
     }
   }
 }

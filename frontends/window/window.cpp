@@ -56,6 +56,9 @@ bool CanvasFresh = true;  // the canvas needs drawing in full (new, resized)
 
 std::deque<KeyEvent> Queue;
 volatile sig_atomic_t InterruptPending = 0;
+// The window was closed, or the launching terminal sent SIGINT: the run's end is the
+// user's own and its last picture need not wait for them.
+volatile sig_atomic_t Leaving = 0;
 
 KeyHold Held;  // the key being held down and its repeat
 
@@ -69,6 +72,7 @@ std::FILE* FrameLog = nullptr;
 void OnInterrupt(int) {
   BreakFlag = 1;
   InterruptPending = 1;
+  Leaving = 1;
 }
 
 // Ctrl-C in the launching terminal ends the run as Ctrl-Break from program start, as
@@ -184,6 +188,7 @@ void Handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
       Queue.push_back(KeyEvent{0, 0, true});
+      Leaving = 1;
       break;
     case SDL_KEYDOWN:
       PressKey(Held, event.key.keysym.scancode, event.key.keysym.sym, event.key.keysym.mod,
@@ -409,10 +414,44 @@ void FrontBeep() {
   SDL_QueueAudio(device, tone, sizeof tone);
 }
 
-void FrontClose(const Frame*) {
+namespace {
+
+// The run's last picture (the exit screen with its cursor blinking, "^C", a fatal
+// message) stays, as it would on the console, until the window is closed or a key is
+// pressed; the title says so.
+void ShowUntilClosed(const Frame& last) {
+  TakeShown(Shown, VideoMemory, last);
+  Draw(FrameAt(FrontNow()));
+  SDL_SetWindowTitle(Window, "zelview (ended: close the window or press a key)");
+  bool pressed = false;
+  while (!Leaving) {
+    int wait_ms = 500;
+    if (Shown.Blinks) {
+      Instant now = FrontNow();
+      if (now >= NextPhaseChange()) Draw(FrameAt(now));
+      wait_ms = static_cast<int>(std::clamp<Instant>((NextPhaseChange() - now) / 1000, 1, 500));
+    }
+    SDL_Event event;
+    if (!SDL_WaitEventTimeout(&event, wait_ms)) continue;
+    if (event.type == SDL_QUIT) return;
+    // A key closes the window once it is let go, so that nothing typed before the end
+    // closes it and the release does not go to a window that is gone.
+    if (event.type == SDL_KEYDOWN) pressed = true;
+    if (event.type == SDL_KEYUP && pressed) return;
+    if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+      Refresh();
+    }
+  }
+}
+
+}  // namespace
+
+void FrontClose(const Frame* last) {
   std::fflush(stdout);
   std::fflush(stderr);
   if (!Open) return;
+  if (last && !Leaving) ShowUntilClosed(*last);
   Open = false;
   if (FrameLog) std::fclose(FrameLog);
   FrameLog = nullptr;

@@ -52,6 +52,20 @@ finish() {
   wait "$pid" 2>/dev/null
 }
 
+# A run that ended keeps its last picture until the window is closed or a key is
+# pressed: waits (up to 10 s) for the title to say the run ended, then closes the window
+# (or presses KEY); false if it never did.
+close_ended() {  # close_ended [KEY]
+  for _ in $(seq 1 200); do
+    if xdotool getwindowname "$win" 2>/dev/null | grep -q "ended"; then
+      if [ $# -gt 0 ]; then xdotool key --window "$win" "$1"; else "$close_window" "$win"; fi
+      return 0
+    fi
+    sleep 0.05
+  done
+  return 1
+}
+
 # Waits (up to 10 s) until ZELVIEW_SHOTS holds at least n pictures.
 wait_shots() {
   for _ in $(seq 1 200); do
@@ -75,6 +89,7 @@ if find_window "$pid"; then
   ok
   wait_shots 1 || bad "no picture of the lister"
   xdotool key --window "$win" Return Down Down Down Escape Escape
+  close_ended || bad "the exit screen did not stay until the window was closed"
   finish
   if [ "$status" -eq 0 ]; then ok; else bad "a whole run ended with $status"; fi
   for name in lister infopage exit; do
@@ -134,6 +149,7 @@ EOF
   done
   if [ -n "$shown" ]; then ok; else bad "the window's pixels are not the composed picture"; fi
   xdotool key --window "$win" Escape
+  close_ended || bad "the exit screen at 1:1 did not stay until the window was closed"
   finish
   if [ "$status" -eq 0 ]; then ok; else bad "Esc in the lister ended with $status"; fi
 else
@@ -161,6 +177,7 @@ done
 start "$window" TIDES.ZEL
 if find_window "$pid"; then
   xdotool key --window "$win" ctrl+c
+  close_ended Return || bad "^C did not stay until a key was pressed"
   finish
   if [ "$status" -eq 255 ]; then ok; else bad "Ctrl-C in the window ended with $status"; fi
 else

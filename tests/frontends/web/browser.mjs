@@ -8,10 +8,16 @@ import puppeteer from "puppeteer-core";
 
 const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
 
-// Serves the files under root and nothing else; resolves to the server, listening.
-export async function serve(root) {
+// Serves the files under root and nothing else, and the pages of extra (a path such as
+// "/compile.html" to its HTML); resolves to the server, listening.
+export async function serve(root, extra = {}) {
   const server = http.createServer((req, res) => {
     const name = new URL(req.url, "http://x").pathname.replace(/^\/$/, "/index.html");
+    if (Object.hasOwn(extra, name)) {
+      res.writeHead(200, { "content-type": "text/html" });
+      res.end(extra[name]);
+      return;
+    }
     const file = path.join(root, path.normalize(name));
     if (!file.startsWith(root + path.sep) || !fs.existsSync(file)) {
       res.writeHead(404);
@@ -37,4 +43,43 @@ export async function launch(profile) {
     "--disable-dev-shm-usage"];
   if (process.getuid?.() === 0) args.push("--no-sandbox");
   return puppeteer.launch({ executablePath: chromium, headless: true, userDataDir: profile, args });
+}
+
+// The process ids of the browser's renderer processes (the pages' own).
+export function renderers(browser) {
+  const parent = (pid) => {
+    try {
+      return fs.readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].split(" ")[1];
+    } catch {
+      return null;
+    }
+  };
+  const all = fs.readdirSync("/proc").filter((d) => /^\d+$/.test(d));
+  const tree = (pid) => all.filter((d) => parent(d) === String(pid)).flatMap((kid) => [kid, ...tree(kid)]);
+  return tree(browser.process().pid).filter((pid) => {
+    try {
+      return fs.readFileSync(`/proc/${pid}/cmdline`, "utf8").includes("--type=renderer");
+    } catch {
+      return false;
+    }
+  });
+}
+
+// The private memory of a process (resident or swapped), in bytes; 0 once it has ended.
+export function privateMemory(pid) {
+  try {
+    const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
+    let bytes = 0;
+    for (const m of rollup.matchAll(/^(Private_Clean|Private_Dirty|Swap):\s+(\d+) kB/gm)) {
+      bytes += Number(m[2]) * 1024;
+    }
+    return bytes;
+  } catch {
+    return 0;
+  }
+}
+
+// The private memory of the browser's renderer processes, in bytes.
+export function rendererMemory(browser) {
+  return renderers(browser).reduce((sum, pid) => sum + privateMemory(pid), 0);
 }

@@ -2,10 +2,13 @@
 // by puppeteer-core. The lister, a viewed file, the information page mid-glide and the
 // exit sweep must be, dot for dot, the pictures the pictures tool draws headless (the
 // window's smoke test holds the window to the same bytes); every picture of a glide is
-// the first one moved by whole scan lines; Esc, Esc ends with status 0; "Run again"
-// starts a new run; picked files are listed and viewed; the note on the font's licence
-// is under the picture, with the licences' texts beside the page. Every wait polls with
-// a deadline.
+// the first one moved by whole scan lines; Esc, Esc ends with status 0 and the exit
+// screen's cursor blinking; "Run again" starts a new run; picked files are listed and
+// viewed; a picked folder is entered with its own screens; every ending keeps its last
+// picture; earlier picks are freed; the browser keeps its own keys; a phone's page fits
+// and is driven by touch; a page opened as a file says how to serve it. Every wait polls
+// with a deadline. The note on the font's licence is under the picture, with the
+// licences' texts beside the page.
 //
 //   node web_test.mjs BUILD_WEB PICTURES PACKDIR
 import { execFileSync } from "node:child_process";
@@ -13,7 +16,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 
-import { launch, serve } from "./browser.mjs";
+import { launch, rendererMemory, serve } from "./browser.mjs";
 
 const [root, picturesTool, pack] = process.argv.slice(2).map((p) => path.resolve(p));
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "zelweb-"));
@@ -44,6 +47,7 @@ try {
 }
 
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
+
 async function until(what, test, ms = 10000) {
   for (const end = Date.now() + ms; Date.now() < end; await sleep(20)) {
     if (await test()) return true;
@@ -201,6 +205,40 @@ try {
   check(await page.evaluate(() => window.zelview.exited()) === 0, "the run did not end with 0");
   check(w.seen, "the exit sweep never showed the window's picture");
 
+  // The exit screen stays, its cursor blinking at column 1 of row 21 (the cell's dots
+  // change; every other dot keeps still).
+  const states = new Set(), rest = new Set();
+  for (const end = Date.now() + 800; Date.now() < end; await sleep(25)) {
+    const [cell, others] = await page.evaluate(() => {
+      const d = window.zelview.pixels();
+      let cell = "", others = 0;
+      for (let y = 320; y < 336; y++) for (let x = 0; x < 9; x++) cell += d[(y * 720 + x) * 4 + 1] > 0 ? 1 : 0;
+      for (let i = 0; i < 320 * 720 * 4; i += 4) others = (Math.imul(others, 31) + d[i] + d[i + 1] + d[i + 2]) | 0;
+      return [cell, others];
+    });
+    states.add(cell);
+    rest.add(others);
+  }
+  check(states.size === 2 && rest.size === 1,
+    `the exit screen's cursor does not blink at column 1 of row 21 (${states.size} states of its cell, ${rest.size} of the rest)`);
+
+  // Only the keys the program reads are taken from the browser.
+  const taken = (init) => page.evaluate((init) => !window.dispatchEvent(
+    new KeyboardEvent("keydown", { bubbles: true, cancelable: true, ...init })), init);
+  const browsers = [{ key: "f", ctrlKey: true }, { key: "l", ctrlKey: true }, { key: "r", ctrlKey: true },
+    { key: "p", ctrlKey: true }, { key: "s", ctrlKey: true }, { key: "-", ctrlKey: true },
+    { key: "0", ctrlKey: true }, { key: "=", ctrlKey: true }, { key: "ArrowLeft", altKey: true },
+    { key: "F3" }, { key: "F5" }, { key: "F6" }, { key: "F11" }, { key: "F12" },
+    { key: "I", ctrlKey: true, shiftKey: true }, { key: "c", metaKey: true }, { key: "Tab", shiftKey: true }];
+  const programs = [{ key: "Escape" }, { key: "ArrowDown" }, { key: "PageDown" }, { key: "F1" },
+    { key: "Tab" }, { key: "s" }, { key: "S", shiftKey: true }, { key: "é" }, { key: "c", ctrlKey: true },
+    { key: "Cancel", ctrlKey: true }];
+  for (const k of browsers) check(!(await taken(k)), `the page took the browser's key ${JSON.stringify(k)}`);
+  for (const k of programs) check(await taken(k), `the page left the program's key ${JSON.stringify(k)}`);
+  await page.evaluate(() => window.getSelection().selectAllChildren(document.getElementById("below")));
+  check(!(await taken({ key: "c", ctrlKey: true })), "Ctrl-C over a text selection does not copy it");
+  await page.evaluate(() => window.getSelection().removeAllRanges());
+
   // Run again: the lister, as at the start.
   await page.click("#again");
   check(await until("again", async () => await differingFrom("lister.png") === 0),
@@ -224,7 +262,165 @@ try {
   await input.uploadFile(note);
   check(await shows("Plain notes, not a pack file"), "a lone picked text file is not viewed");
 
+  // Ctrl-C: "^C" on the last picture, status 255.
+  await page.keyboard.down("Control");
+  await page.keyboard.press("KeyC");
+  await page.keyboard.up("Control");
+  check(await until("break", () => page.evaluate(() => window.zelview.exited() === 255)),
+    "Ctrl-C did not end the run with 255");
+  check((await text()).includes("^C"), "the picture after Ctrl-C shows no ^C");
+
+  // A picked folder: the run starts in it, with its own screens.
+  const folder = path.join(work, "MYPACK");
+  fs.mkdirSync(folder);
+  for (const name of fs.readdirSync(pack)) {
+    if (name.endsWith(".ZEL")) fs.copyFileSync(path.join(pack, name), path.join(folder, name));
+  }
+  const art = fs.readFileSync(path.join(pack, "ZELVIEW.ART"), "utf8");
+  check(art.includes("╡ ZEL-View v2.0 ╞"), "the sample pack's lister title is not where the test looks");
+  fs.writeFileSync(path.join(folder, "ZELVIEW.ART"), art.replace("╡ ZEL-View v2.0 ╞", "╡ Tide Pool 2.0 ╞"));
+  await (await page.$("#pickdir")).uploadFile(folder);
+  check(await shows("Tide Pool 2.0"), "a picked folder's own screens are not used");
+  check((await text()).includes("TIDES.ZEL"), "a picked folder's files are not listed");
+
+  // A run-time failure (the listed files gone before one is opened): its report and its
+  // reason below the picture, the lister's picture kept.
+  await page.evaluate(() => {
+    const fs = Module.zel.fs, dir = fs.cwd();
+    for (const name of fs.readdir(dir)) if (name.endsWith(".ZEL")) fs.unlink(dir + "/" + name);
+  });
+  await keys("ArrowDown", "Enter");
+  check(await until("failure", () => page.evaluate(() => window.zelview.exited() === 2)),
+    "opening a vanished file did not end the run with 2");
+  const report = await page.evaluate(() => document.getElementById("out").textContent);
+  check(/^Runtime error 002 at [0-9A-F]{4}:[0-9A-F]{4}\.\n/.test(report) &&
+    /MYPACK\/[A-Z]+\.ZEL: No such file or directory/.test(report),
+  `the failure's report and reason are not below the picture: "${report}"`);
+  check((await text()).includes("Tide Pool 2.0"), "the failure's last picture is not the lister's");
+
+  // A file the browser refuses to read (too large for it) is named; the others are used.
+  const huge = path.join(work, "HUGE.ZEL");
+  fs.closeSync(fs.openSync(huge, "w"));
+  fs.truncateSync(huge, 3 * 2 ** 30);
+  await input.uploadFile(huge, dropped);
+  check(await until("refused", () => page.evaluate(() =>
+    document.getElementById("note").textContent.includes("HUGE.ZEL"))), "a refused file is not named");
+  check(await shows("DROPPED.ZEL"), "the readable file beside a refused one is not listed");
+  fs.rmSync(huge);
+
+  // A file over the page's memory cap: the lister's last picture says so, status 255.
+  const bigLine = "a line of a file too large for the page's memory\r\n";
+  const big = path.join(work, "BIG.ZEL");
+  fs.writeFileSync(big, bigLine.repeat(Math.ceil(65 * 2 ** 20 / bigLine.length)));
+  await input.uploadFile(big);
+  check(await shows("BIG.ZEL"), "a 65 MB file is not listed");
+  await keys("ArrowDown", "Enter");
+  check(await shows("Insufficient memory to load"), "a 65 MB file does not end with Insufficient memory");
+  check(await page.evaluate(() => window.zelview.exited()) === 255, "Insufficient memory did not end with 255");
+  fs.rmSync(big);
+
+  // Five picks of the same 50 MB file: each frees the one before.
+  const fifty = path.join(work, "FIFTY.ZEL");
+  fs.writeFileSync(fifty, bigLine.repeat(Math.ceil(50 * 2 ** 20 / bigLine.length)));
+  const cdp = await page.createCDPSession();
+  const memory = [];
+  const drops = () => page.evaluate(() =>
+    Module.zel.fs.readdir("/dropped").filter((n) => n !== "." && n !== "..").join(","));
+  for (let i = 0; i < 5; i++) {
+    const before = await drops();
+    await input.uploadFile(fifty);
+    check(await until("pick", async () => {
+      const now = await drops();
+      return now !== before && !now.includes(",");
+    }), `pick ${i + 1} of the 50 MB file did not replace the one before`);
+    check(await shows("FIFTY.ZEL"), "a 50 MB file is not listed");
+    await cdp.send("HeapProfiler.collectGarbage");
+    await sleep(500);
+    memory.push(rendererMemory(browser));
+  }
+  const grown = (memory[4] - memory[0]) / 2 ** 20;
+  console.log(`page memory over five picks of 50 MB: ${memory.map((b) => (b / 2 ** 20).toFixed(1)).join(", ")} MiB`);
+  check(grown <= 5, `five picks of a 50 MB file grew the page's memory by ${grown.toFixed(1)} MiB`);
+  fs.rmSync(fifty);
+
+  // Without the focus the picture says "click to type"; with it, nothing covers it.
+  const clickToType = () => page.evaluate(() => document.getElementById("click").offsetHeight > 0);
+  const other = await browser.newPage();
+  await other.bringToFront();
+  check(await until("unfocused", clickToType), "a page without the focus does not say click to type");
+  await other.close();
+  await page.bringToFront();
+  check(await until("focused", async () => !(await clickToType())), "a page with the focus is still covered");
+
   check(errors.length === 0, `the page reported errors: ${errors.join("; ")}`);
+  await page.close();
+
+  // A phone, upright and sideways: the picture fits the width at 4:3 with nothing
+  // overflowing; the on-screen keys move the bar and open a file; a swipe moves the
+  // viewer as Up and Down do.
+  const phone = await browser.newPage();
+  phone.on("pageerror", (e) => errors.push(e.message));
+  await phone.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
+  await phone.goto(`http://127.0.0.1:${server.address().port}/`);
+  const phoneText = () => phone.evaluate(() => window.zelview.text());
+  const fits = () => phone.evaluate(() => {
+    const r = document.getElementById("screen").getBoundingClientRect();
+    const page = document.documentElement;
+    return { overflow: page.scrollWidth > page.clientWidth, width: page.clientWidth,
+      left: r.left, right: r.right, w: r.width, h: r.height };
+  });
+  check(await until("phone", async () => (await phoneText()).includes("ZELINFO.ZEL")),
+    "the lister never came up on a phone");
+  for (const [w, h] of [[390, 844], [844, 390]]) {
+    await phone.setViewport({ width: w, height: h, isMobile: true, hasTouch: true });
+    await sleep(200);
+    const f = await fits();
+    check(!f.overflow && f.left >= 0 && f.right <= f.width && Math.abs(f.h - f.w * 0.75) <= 1 &&
+      f.h <= h && (w < h ? f.w >= w - 1 : f.w >= 300), `at ${w}x${h} the picture does not fit: ${JSON.stringify(f)}`);
+  }
+  await phone.setViewport({ width: 390, height: 844, isMobile: true, hasTouch: true });
+  const onScreen = async (...names) => {
+    for (const k of names) await phone.tap(`#keys button[data-key="${k}"]`);
+  };
+  await onScreen("ArrowDown", "ArrowDown", "ArrowDown", "Enter");
+  check(await until("phone viewer", async () => !(await phoneText()).includes("ZELINFO.ZEL")),
+    "the on-screen keys did not open TIDES.ZEL");
+  const first = await phoneText();
+  const box = await (await phone.$("#screen")).boundingBox();
+  const x = box.x + box.width / 2, y = box.y + box.height * 0.8;
+  await phone.touchscreen.touchStart(x, y);
+  for (let k = 1; k <= 10; k++) await phone.touchscreen.touchMove(x, y - k * box.height * 0.05);
+  await phone.touchscreen.touchEnd();
+  check(await until("swipe", async () => (await phoneText()) !== first), "a swipe up did not move the viewer");
+  check(await until("swipe back", async () => {
+    await phone.touchscreen.touchStart(x, box.y + box.height * 0.2);
+    await phone.touchscreen.touchMove(x, box.y + box.height * 0.9);
+    await phone.touchscreen.touchEnd();
+    return (await phoneText()) === first;
+  }), "a swipe down did not move the viewer back");
+  // The search prompt, typed on the device's keyboard (its characters arrive as input,
+  // with no key events of their own).
+  await onScreen("s");
+  await phone.tap("#keyboard");
+  check(await phone.evaluate(() => document.activeElement.id === "typing"),
+    "abc did not give the device's keyboard a field to type in");
+  await phone.keyboard.sendCharacter("qzx");
+  check(await until("typed", async () => (await phoneText()).includes("qzx")),
+    "what the device's keyboard typed did not reach the search prompt");
+  await onScreen("Enter");
+  check(await until("searched", async () => (await phoneText()).includes("String Not Found!")),
+    "Enter on the on-screen keys did not search");
+  await phone.close();
+
+  // Opened as a file, the page says how to serve it.
+  const local = await browser.newPage();
+  await local.goto("file://" + path.join(root, "index.html"));
+  const said = await local.evaluate(() => {
+    const note = document.getElementById("note");
+    return note.offsetHeight > 0 ? note.textContent : "";
+  });
+  check(said.includes("python3 -m http.server"), `a page opened as a file does not say how to serve it: "${said}"`);
+  check(errors.length === 0, `the pages reported errors: ${errors.join("; ")}`);
 } catch (e) {
   check(false, `the test stopped: ${e.message}`);
 } finally {
