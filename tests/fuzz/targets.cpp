@@ -19,6 +19,7 @@
 #include "frontends/headless/headless.h"
 #include "frontends/term/keys.h"
 #include "lister/lister.h"
+#include "platform/codepages.h"
 #include "platform/cp437.h"
 #include "platform/dirsearch.h"
 #include "platform/files.h"
@@ -544,8 +545,14 @@ std::string ExpectedGlyphs(std::string_view name, bool& exact) {
 // A name against an 8.3 mask the way DOS compared them: each part (split at the last
 // dot; "." and ".." have none) padded to the same width, "*" turned into
 // "?" to the end, and then position by position, "?" matching anything, letters a-z
-// without regard to case.
+// without regard to case. A name beyond ASCII is compared as the lister shows it, one
+// glyph a character (a byte that is no character is one "?").
 bool ExpectedMatch(std::string_view mask, std::string_view name) {
+  std::string glyphs;
+  if (std::any_of(name.begin(), name.end(), [](char c) { return (c & 0x80) != 0; })) {
+    Utf8ToGlyphs(name, glyphs);
+    name = glyphs;
+  }
   auto split = [](std::string_view s, bool isName, std::string_view& base, std::string_view& ext) {
     size_t dot = s.rfind('.');
     if ((isName && (s == "." || s == "..")) || dot == std::string_view::npos) {
