@@ -8,6 +8,7 @@
 #include "dialogs/dialogs.h"
 #include "infopage/infopage.h"
 #include "platform/dirsearch.h"
+#include "platform/run.h"
 #include "platform/scancodes.h"
 #include "screen/console.h"
 #include "screen/crunched.h"
@@ -16,6 +17,7 @@
 
 Text255 FileMask;
 DirNode* DirHead = nullptr;
+std::string ArtFaultsSaid;
 
 namespace {
 
@@ -85,6 +87,9 @@ void BackToTheList() {
 void Open(DirNode* entry) {
   if (entry->Attr == 16) {
     ChangeDirectory(entry->Path);
+    // A pack's own screens go with the directory (or archive) that holds them.
+    TakeScreensHere();
+    Uncrunch(ListerScreen.Bytes, 0, ListerScreen.Length);
     Rebuild();
   } else if (entry->Name == InfoEntryName) {
     SetBackground(0);
@@ -130,6 +135,13 @@ void DrawLister() {
 }
 
 }  // namespace
+
+void TakeScreensHere() {
+  std::string fault = TakePackScreens();
+  if (fault.empty() || ArtFaultsSaid.find(fault + "\n") != std::string::npos) return;
+  ArtFaultsSaid += fault + "\n";
+  SayAfterRun(fault + "\n");
+}
 
 void RunLister(DirNode* head, int left, int top, int right, int bottom) {
   Left = left;

@@ -49,3 +49,9 @@ std::string ShownName(std::string_view real, ShownNames& names);
 
 // Shows the list from head in the window left-right, top-bottom until Esc.
 void RunLister(DirNode* head, int left, int top, int right, int bottom);
+
+// Takes the current directory's ZELVIEW.ART as the screens, or zelview's own where it
+// has none; a fault in one is said after the run, each once, however often its
+// directory is entered (ArtFaultsSaid holds those said).
+void TakeScreensHere();
+extern std::string ArtFaultsSaid;

@@ -15,6 +15,7 @@
 
 #include <cerrno>
 
+#include "platform/archive.h"
 #include "platform/counted.h"
 #include "platform/curdir.h"
 #include "platform/pc.h"
@@ -26,6 +27,7 @@ uint8_t FoundAttr = 0;
 namespace {
 
 DIR* SearchDir = nullptr;
+bool SearchInArchive = false;
 std::string SearchMask;
 uint8_t SearchAttrs = 0;
 
@@ -133,6 +135,7 @@ int DosErrorFromErrno(int error) {
 }
 
 int GetAttributes(std::string_view name, uint8_t& attr) {
+  if (ArchiveServes(name)) return ArchiveAttributes(name, attr);
   std::string path(name);
   struct stat st;
   if (path.empty()) return 2;
@@ -140,6 +143,7 @@ int GetAttributes(std::string_view name, uint8_t& attr) {
   size_t slash = path.rfind('/');
   std::string bare = slash == std::string::npos ? path : path.substr(slash + 1);
   attr = AttributesOf(bare, st);
+  if (S_ISREG(st.st_mode) && IsArchiveName(bare)) attr = AttrDirectory;  // entered as one
   return 0;
 }
 
@@ -159,10 +163,20 @@ bool WildcardMatch(std::string_view mask, std::string_view name) {
 void EndSearch() {
   if (SearchDir) closedir(SearchDir);
   SearchDir = nullptr;
+  SearchInArchive = false;
 }
 
 void FindFirstEntry(std::string_view mask, uint8_t attr_set) {
   EndSearch();
+  if (ArchiveServes(mask)) {
+    SearchInArchive = ArchiveSearch(mask, attr_set);
+    if (!SearchInArchive) {
+      SearchError = 3;
+      return;
+    }
+    FindNextEntry();
+    return;
+  }
   size_t slash = mask.rfind('/');
   std::string dir = slash == std::string_view::npos ? std::string(".")
                     : slash == 0                    ? std::string("/")
@@ -179,6 +193,11 @@ void FindFirstEntry(std::string_view mask, uint8_t attr_set) {
 }
 
 void FindNextEntry() {
+  if (SearchInArchive) {
+    SearchError = ArchiveSearchNext() ? 0 : 18;
+    if (SearchError != 0) EndSearch();
+    return;
+  }
   if (!SearchDir) {
     SearchError = 18;
     return;
@@ -193,6 +212,8 @@ void FindNextEntry() {
     if (!WildcardMatch(SearchMask, entry->d_name)) continue;
     uint8_t attr = 0;
     if (!EntryAttributes(dirfd, *entry, attr)) continue;  // gone since the directory was read
+    // An archive file is a directory to the program: it is entered, not viewed.
+    if ((attr & ~AttrHidden) == AttrArchive && IsArchiveName(entry->d_name)) attr = AttrDirectory;
     if ((attr & special & ~SearchAttrs) != 0) continue;
     FoundName = entry->d_name;
     FoundAttr = attr;
@@ -204,11 +225,22 @@ void FindNextEntry() {
   EndSearch();
 }
 
+bool IsArchiveFile(std::string_view name) {
+  if (!IsArchiveName(name)) return false;
+  std::string path(name);
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool SearchEnded() {
   return SearchError == 18 || SearchError == 2 || SearchError == 3;
 }
 
 void ChangeDirectory(std::string_view name) {
+  if (InArchive() || IsArchiveFile(name)) {
+    ArchiveChangeDirectory(name);
+    return;
+  }
   if (int error = SetCurrentDirectory(name); error != 0)
     RunError(DirectoryError(error), SiteChangeDirectory, name, error);
 }

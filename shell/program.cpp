@@ -2,6 +2,7 @@
 #include "shell/program.h"
 
 #include "lister/lister.h"
+#include "platform/dirsearch.h"
 #include "platform/output.h"
 #include "platform/pc.h"
 #include "platform/run.h"
@@ -29,6 +30,7 @@ void ResetProgram() {
   LinesHead = nullptr;
   DirHead = nullptr;
   LinesTail = nullptr;
+  ArtFaultsSaid.clear();
 }
 
 void TakeScreen() {
@@ -53,9 +55,12 @@ void TakeScreen() {
 [[noreturn]] void ProgramMain(const std::vector<std::string>& words) {
   ResetProgram();
   ConsoleStart();
-  // The pack's own screens serve the whole run, whichever directory it moves to; what
-  // is wrong with them is said once the display is given back.
-  if (std::string fault = TakePackScreens(); !fault.empty()) SayAfterRun(fault + "\n");
+  // One word naming an archive opens the lister inside it, as if it were a directory.
+  const bool inArchive = words.size() == 1 && IsArchiveFile(words[0]);
+  if (inArchive) ChangeDirectory(words[0]);
+  // The pack's own screens, from where the lister starts; what is wrong with them is
+  // said once the display is given back.
+  TakeScreensHere();
   StartupMode = CurrentMode();
   HeapMark = HeapTakeMark();
   ViewerFore = 11;
@@ -63,7 +68,7 @@ void TakeScreen() {
   TabSize = 8;
   LinesHead = nullptr;
   DirHead = nullptr;
-  if (words.size() == 1) {
+  if (words.size() == 1 && !inArchive) {
     const std::string& name = words[0];
     if (!FileExists(name)) FatalStop("File not found : '", name);
     FillWaveOffsets();

@@ -1,0 +1,547 @@
+// The archive drive over libarchive: see archive.h.
+//
+// Names: the library gives every entry name as UTF-8, the program's own form of a name.
+// A ZIP name without the UTF-8 flag is code page 437, as DOS wrote it, and is converted
+// from it. A name is split at '/' into steps; empty and "." steps go, and a step that
+// could lead out of its place (".."), name a drive ("C:") or act on a terminal (control
+// bytes) has those bytes turned into '?', so that every entry stays inside the archive's
+// own tree. Nothing is ever unpacked onto the disk.
+//
+// Memory: an entry (or a nested archive) is unpacked into an anonymous memory file, and
+// may take at most what the run's memory cap has left at that moment, since its lines
+// need room in the same memory next; the entry list of an archive counts against the
+// cap as well (about 100 bytes and its name per entry).
+#include "platform/archive.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <fcntl.h>
+#include <locale.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/curdir.h"
+#include "platform/dirsearch.h"
+#include "platform/heap.h"
+#include "platform/pc.h"
+
+namespace {
+
+struct Entry {
+  std::string Path;  // steps joined by '/'; "" is the top folder
+  bool Folder = false;
+  bool Encrypted = false;
+  int64_t Size = -1;   // as the archive claims, -1 when it does not say
+  long Index = -1;     // the header's place in the archive; -1 for a folder it only implies
+  std::string Stored;  // the name as the library gave it, to recognise the header again
+};
+
+struct Level {
+  std::string Name;  // for messages: the disk path of the outermost, else the entry's path
+  int Fd = -1;
+  struct stat Taken {};  // the archive file as it was when its list was read
+  std::vector<Entry> Entries;
+  std::unordered_map<std::string, size_t> ByPath;
+  std::unordered_map<std::string, std::vector<size_t>> Children;
+  std::string Folder;  // the current folder inside it
+};
+
+std::vector<Level> Levels;
+
+// The search in progress over an archive folder.
+std::vector<std::pair<std::string, uint8_t>> Found;
+size_t FoundNext = 0;
+
+// Bytes an entry of the list is taken to cost, beyond its name.
+constexpr size_t EntryCost = 100;
+
+bool EndsWith(std::string_view name, std::string_view ending) {
+  if (name.size() <= ending.size()) return false;
+  std::string_view tail = name.substr(name.size() - ending.size());
+  for (size_t i = 0; i < ending.size(); ++i) {
+    char c = tail[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != ending[i]) return false;
+  }
+  return true;
+}
+
+// What the library could not do, in its own words.
+std::string Why(archive* a, const char* otherwise) {
+  const char* text = a ? archive_error_string(a) : nullptr;
+  return text && *text ? text : otherwise;
+}
+
+[[noreturn]] void ArchiveFault(int code, std::string_view name, const std::string& why) {
+  RunErrorBecause(code, SiteReadArchive, name, why);
+}
+
+// The library reads names in the locale of the calling thread: UTF-8 for the time of a
+// read, whatever the process's locale, so that every name arrives as UTF-8.
+struct Utf8Names {
+  locale_t Locale;
+  locale_t Before;
+  Utf8Names() {
+    Locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    Before = Locale ? uselocale(Locale) : static_cast<locale_t>(nullptr);
+  }
+  ~Utf8Names() {
+    if (Locale) {
+      uselocale(Before);
+      freelocale(Locale);
+    }
+  }
+};
+
+// A reader of every format and filter the library knows, over fd from its start.
+struct Reader {
+  archive* A = archive_read_new();
+  ~Reader() { archive_read_free(A); }
+  bool Open(int fd) {
+    if (!A || lseek(fd, 0, SEEK_SET) != 0) return false;
+    archive_read_support_format_all(A);
+    archive_read_support_filter_all(A);
+    // A ZIP name without the UTF-8 flag is DOS's.
+    archive_read_set_options(A, "zip:hdrcharset=CP437");
+    return archive_read_open_fd(A, fd, 64 << 10) == ARCHIVE_OK;
+  }
+};
+
+std::string CleanStep(std::string_view step) {
+  std::string clean(step);
+  if (clean == "..") return "??";
+  for (char& c : clean) {
+    auto b = static_cast<uint8_t>(c);
+    if (b < 32 || b == 127 || c == ':' || c == '\\') c = '?';
+  }
+  return clean;
+}
+
+std::string CleanPath(std::string_view stored) {
+  std::string path;
+  size_t i = 0;
+  while (i <= stored.size()) {
+    size_t slash = stored.find('/', i);
+    if (slash == std::string_view::npos) slash = stored.size();
+    std::string_view step = stored.substr(i, slash - i);
+    if (!step.empty() && step != ".") {
+      if (!path.empty()) path += '/';
+      path += CleanStep(step);
+    }
+    i = slash + 1;
+  }
+  return path;
+}
+
+std::string ParentOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// Adds the entry, and the folders its path implies, once each.
+void AddEntry(Level& level, Entry entry) {
+  if (level.ByPath.count(entry.Path)) return;
+  if (!entry.Path.empty()) {
+    std::string parent = ParentOf(entry.Path);
+    if (!level.ByPath.count(parent)) {
+      Entry folder;
+      folder.Path = parent;
+      folder.Folder = true;
+      AddEntry(level, std::move(folder));
+    }
+    level.Children[parent].push_back(level.Entries.size());
+  }
+  level.ByPath.emplace(entry.Path, level.Entries.size());
+  level.Entries.push_back(std::move(entry));
+}
+
+// Reads the entry list of the archive in fd into level; a fault is a run-time failure
+// naming name. False when Ctrl-Break stopped it.
+bool ReadList(Level& level, std::string_view name) {
+  if (fstat(level.Fd, &level.Taken) != 0)
+    ArchiveFault(DosErrorFromErrno(errno), name, std::strerror(errno));
+  if (!S_ISREG(level.Taken.st_mode)) ArchiveFault(5, name, "not a regular file");
+  Utf8Names utf8;
+  Reader reader;
+  if (!reader.Open(level.Fd)) ArchiveFault(30, name, Why(reader.A, "not an archive"));
+  Entry top;
+  top.Folder = true;
+  AddEntry(level, std::move(top));
+  size_t cost = 0;
+  archive_entry* header = nullptr;
+  for (long index = 0;; ++index) {
+    int got = archive_read_next_header(reader.A, &header);
+    if (got == ARCHIVE_EOF) break;
+    if (got != ARCHIVE_OK && got != ARCHIVE_WARN)
+      ArchiveFault(30, name, Why(reader.A, "damaged archive"));
+    if (index % 256 == 0) {
+      PollKeys();
+      if (BreakFlag) return false;
+    }
+    const char* stored = archive_entry_pathname(header);
+    if (!stored) stored = "";
+    Entry entry;
+    entry.Stored = stored;
+    entry.Path = CleanPath(stored);
+    entry.Index = index;
+    entry.Folder = archive_entry_filetype(header) == AE_IFDIR;
+    entry.Encrypted = archive_entry_is_encrypted(header) != 0;
+    entry.Size = archive_entry_size_is_set(header) ? archive_entry_size(header) : -1;
+    if (entry.Path.empty()) continue;  // a name of nothing but slashes and dots
+    cost += EntryCost + 2 * entry.Path.size();
+    if (cost > HeapLargestFree()) RunError(OutOfMemoryCode, SiteAllocate);
+    AddEntry(level, std::move(entry));
+  }
+  return true;
+}
+
+// Walks name's steps from the current folder of the innermost archive; false when a
+// step leaves the archive or is missing (missing_step tells which of the two).
+bool Resolve(std::string_view name, std::string& path, bool& left) {
+  const Level& level = Levels.back();
+  path = level.Folder;
+  left = false;
+  size_t i = 0;
+  while (i <= name.size()) {
+    size_t slash = name.find('/', i);
+    if (slash == std::string_view::npos) slash = name.size();
+    std::string_view step = name.substr(i, slash - i);
+    i = slash + 1;
+    if (step.empty() || step == ".") continue;
+    if (step == "..") {
+      if (path.empty()) {
+        left = true;
+        return false;
+      }
+      path = ParentOf(path);
+      continue;
+    }
+    if (!path.empty()) path += '/';
+    path += step;
+  }
+  return true;
+}
+
+const Entry* Find(std::string_view name) {
+  std::string path;
+  bool left = false;
+  if (!Resolve(name, path, left)) return nullptr;
+  const Level& level = Levels.back();
+  auto it = level.ByPath.find(path);
+  return it == level.ByPath.end() ? nullptr : &level.Entries[it->second];
+}
+
+uint8_t AttributesOf(const Entry& entry) {
+  if (entry.Folder || IsArchiveName(entry.Path)) return AttrDirectory;
+  std::string_view bare = entry.Path.substr(entry.Path.rfind('/') + 1);
+  uint8_t attr = AttrArchive;
+  if (bare.size() > 1 && bare[0] == '.') attr |= AttrHidden;
+  return attr;
+}
+
+// The header of entry in a fresh reading of the innermost archive, ready for its data.
+// The archive must still be the one whose list was read: a file changed since then could
+// give another entry's bytes under this name.
+void SeekEntry(Reader& reader, const Entry& entry, std::string_view name) {
+  Level& level = Levels.back();
+  struct stat now {};
+  if (fstat(level.Fd, &now) != 0)
+    ArchiveFault(DosErrorFromErrno(errno), name, std::strerror(errno));
+  if (now.st_size != level.Taken.st_size || now.st_mtim.tv_sec != level.Taken.st_mtim.tv_sec ||
+      now.st_mtim.tv_nsec != level.Taken.st_mtim.tv_nsec)
+    ArchiveFault(30, name, "the archive has changed since it was entered");
+  if (!reader.Open(level.Fd)) ArchiveFault(30, name, Why(reader.A, "not an archive"));
+  archive_entry* header = nullptr;
+  for (long index = 0; index <= entry.Index; ++index) {
+    int got = archive_read_next_header(reader.A, &header);
+    if (got != ARCHIVE_OK && got != ARCHIVE_WARN)
+      ArchiveFault(30, name, Why(reader.A, "damaged archive"));
+  }
+  const char* stored = archive_entry_pathname(header);
+  if (!stored || entry.Stored != stored)
+    ArchiveFault(30, name, "the archive has changed since it was entered");
+}
+
+// Unpacks entry into fd, at most limit bytes; false when it holds more.
+bool Unpack(Reader& reader, const Entry& entry, std::string_view name, int fd, size_t limit) {
+  if (entry.Encrypted) ArchiveFault(5, name, "the entry is encrypted");
+  if (entry.Size > 0 && static_cast<uint64_t>(entry.Size) > limit) return false;
+  for (;;) {
+    const void* bytes = nullptr;
+    size_t count = 0;
+    la_int64_t offset = 0;
+    int got = archive_read_data_block(reader.A, &bytes, &count, &offset);
+    if (got == ARCHIVE_EOF) return true;
+    if (got != ARCHIVE_OK && got != ARCHIVE_WARN)
+      ArchiveFault(30, name, Why(reader.A, "damaged entry"));
+    // A sparse entry leaves holes: the block goes where it says.
+    if (offset < 0 || static_cast<uint64_t>(offset) > limit || count > limit - offset) return false;
+    const auto* p = static_cast<const char*>(bytes);
+    size_t done = 0;
+    while (done < count) {
+      ssize_t n = pwrite(fd, p + done, count - done, static_cast<off_t>(offset) + done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        if (errno == ENOSPC || errno == ENOMEM) return false;
+        ArchiveFault(DosErrorFromErrno(errno), name, std::strerror(errno));
+      }
+      done += static_cast<size_t>(n);
+    }
+    PollKeys();
+    if (BreakFlag) return true;
+  }
+}
+
+int NewMemoryFile() {
+  int fd = memfd_create("zelview-entry", MFD_CLOEXEC);
+  if (fd < 0) RunError(DosErrorFromErrno(errno), SiteAllocate);
+  return fd;
+}
+
+// Unpacks entry of the innermost archive into a new memory file; -1 with too_large set
+// when it does not fit.
+int UnpackEntry(const Entry& entry, std::string_view name, bool& too_large) {
+  Utf8Names utf8;
+  Reader reader;
+  SeekEntry(reader, entry, name);
+  int fd = NewMemoryFile();
+  too_large = !Unpack(reader, entry, name, fd, HeapLargestFree());
+  lseek(fd, 0, SEEK_SET);
+  return fd;
+}
+
+void EnterLevel(int fd, std::string name) {
+  Level level;
+  level.Fd = fd;
+  level.Name = std::move(name);
+  if (!ReadList(level, level.Name)) {
+    close(fd);
+    return;
+  }
+  Levels.push_back(std::move(level));
+}
+
+void PopLevel() {
+  close(Levels.back().Fd);
+  Levels.pop_back();
+}
+
+// Enters the archive file at path on the disk.
+void EnterDiskArchive(std::string_view path) {
+  std::string file(path);
+  // Without waiting: a FIFO of that name must not hold the open.
+  int fd = open(file.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) RunError(DosErrorFromErrno(errno), SiteChangeDirectory, path, errno);
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    RunErrorBecause(5, SiteReadArchive, path, "not a regular file");
+  }
+  int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  EnterLevel(fd, AbsoluteName(path));
+}
+
+}  // namespace
+
+bool IsArchiveName(std::string_view name) {
+  for (std::string_view ending : {".zip", ".lzh", ".lha", ".rar", ".7z", ".tar", ".tgz", ".tar.gz",
+                                  ".tbz", ".tbz2", ".tar.bz2", ".txz", ".tar.xz"}) {
+    if (EndsWith(name, ending)) return true;
+  }
+  return false;
+}
+
+bool InArchive() {
+  return !Levels.empty();
+}
+
+bool ArchiveServes(std::string_view name) {
+  return !Levels.empty() && !(!name.empty() && name[0] == '/');
+}
+
+int ArchiveAttributes(std::string_view name, uint8_t& attr) {
+  if (name.empty()) return 2;
+  std::string path;
+  bool left = false;
+  if (!Resolve(name, path, left)) return 3;
+  const Level& level = Levels.back();
+  auto it = level.ByPath.find(path);
+  if (it == level.ByPath.end()) {
+    return level.ByPath.count(ParentOf(path)) ? 2 : 3;
+  }
+  attr = AttributesOf(level.Entries[it->second]);
+  return 0;
+}
+
+void ArchiveChangeDirectory(std::string_view name) {
+  if (!name.empty() && name[0] == '/') {
+    LeaveArchives();
+    if (IsArchiveName(name)) {
+      EnterDiskArchive(name);
+    } else if (int error = SetCurrentDirectory(name); error != 0) {
+      RunError(DosErrorFromErrno(error) == 2 ? 3 : DosErrorFromErrno(error), SiteChangeDirectory,
+               name, error);
+    }
+    return;
+  }
+  if (Levels.empty()) {
+    EnterDiskArchive(name);
+    return;
+  }
+  // Step by step, so that ".." can leave an archive and go on from what holds it.
+  size_t i = 0;
+  while (i <= name.size()) {
+    size_t slash = name.find('/', i);
+    if (slash == std::string_view::npos) slash = name.size();
+    std::string_view step = name.substr(i, slash - i);
+    std::string_view rest = slash < name.size() ? name.substr(slash + 1) : std::string_view();
+    i = slash + 1;
+    if (step.empty() || step == ".") continue;
+    if (Levels.empty()) {
+      // Back on the disk: the rest of the way is the disk's.
+      std::string way = std::string(step) + (rest.empty() ? "" : "/" + std::string(rest));
+      if (IsArchiveName(step) && rest.empty()) {
+        EnterDiskArchive(way);
+      } else if (int error = SetCurrentDirectory(way); error != 0) {
+        RunError(DosErrorFromErrno(error) == 2 ? 3 : DosErrorFromErrno(error), SiteChangeDirectory,
+                 way, error);
+      }
+      return;
+    }
+    Level& level = Levels.back();
+    if (step == "..") {
+      if (level.Folder.empty()) {
+        PopLevel();
+      } else {
+        level.Folder = ParentOf(level.Folder);
+      }
+      continue;
+    }
+    const Entry* entry = Find(step);
+    if (!entry) RunError(3, SiteChangeDirectory, step, ENOENT);
+    if (entry->Folder) {
+      level.Folder = entry->Path;
+      continue;
+    }
+    if (!IsArchiveName(entry->Path)) RunError(3, SiteChangeDirectory, step, ENOTDIR);
+    bool too_large = false;
+    std::string inner = level.Name + "/" + entry->Path;
+    int fd = UnpackEntry(*entry, step, too_large);
+    if (too_large) {
+      close(fd);
+      RunError(OutOfMemoryCode, SiteAllocate);
+    }
+    if (BreakFlag) {
+      close(fd);
+      return;
+    }
+    EnterLevel(fd, inner);
+  }
+}
+
+void LeaveArchives() {
+  while (!Levels.empty()) PopLevel();
+  Found.clear();
+}
+
+bool ArchiveSearch(std::string_view mask, uint8_t attr_set) {
+  Found.clear();
+  FoundNext = 0;
+  size_t slash = mask.rfind('/');
+  std::string_view dir =
+      slash == std::string_view::npos ? std::string_view() : mask.substr(0, slash);
+  if (slash != std::string_view::npos) mask = mask.substr(slash + 1);
+  std::string path;
+  bool left = false;
+  if (!Resolve(dir, path, left)) return false;
+  const Level& level = Levels.back();
+  auto it = level.ByPath.find(path);
+  if (it == level.ByPath.end() || !level.Entries[it->second].Folder) return false;
+  const uint8_t special = AttrHidden | AttrSystem | AttrDirectory;
+  auto offer = [&](std::string name, uint8_t attr) {
+    if (!WildcardMatch(mask, name) || (attr & special & ~attr_set) != 0) return;
+    Found.emplace_back(std::move(name), attr);
+  };
+  offer(".", AttrDirectory);
+  offer("..", AttrDirectory);
+  auto children = level.Children.find(path);
+  if (children != level.Children.end()) {
+    for (size_t k : children->second) {
+      const Entry& entry = level.Entries[k];
+      offer(entry.Path.substr(entry.Path.rfind('/') + 1), AttributesOf(entry));
+    }
+  }
+  return true;
+}
+
+bool ArchiveSearchNext() {
+  if (FoundNext >= Found.size()) {
+    Found.clear();
+    FoundNext = 0;
+    return false;
+  }
+  FoundName = std::move(Found[FoundNext].first);
+  FoundAttr = Found[FoundNext].second;
+  ++FoundNext;
+  return true;
+}
+
+int OpenArchiveEntry(std::string_view name, bool& too_large) {
+  uint8_t attr = 0;
+  int missing = ArchiveAttributes(name, attr);
+  if (missing != 0) RunError(missing, SiteOpenText, name, missing == 2 ? ENOENT : ENOTDIR);
+  const Entry* entry = Find(name);
+  if (entry->Folder) RunError(5, SiteOpenText, name, EISDIR);
+  return UnpackEntry(*entry, name, too_large);
+}
+
+SmallFile ReadArchiveSmallFile(std::string_view name, size_t max_kib, std::string& bytes,
+                               std::string& fault) {
+  bytes.clear();
+  fault.clear();
+  const Entry* entry = Find(name);
+  if (!entry) {
+    fault = "cannot be read: No such file or directory";
+    return SmallFile::Absent;
+  }
+  if (entry->Folder || entry->Encrypted) {
+    fault = entry->Folder ? "cannot be read: not a regular file"
+                          : "cannot be read: the entry is encrypted";
+    return SmallFile::Fault;
+  }
+  const size_t max_bytes = max_kib << 10;
+  Utf8Names utf8;
+  Reader reader;
+  SeekEntry(reader, *entry, name);
+  int fd = NewMemoryFile();
+  bool fits = Unpack(reader, *entry, name, fd, max_bytes);
+  struct stat st {};
+  if (fits && fstat(fd, &st) == 0) {
+    bytes.resize(static_cast<size_t>(st.st_size));
+    if (pread(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
+      fault = "cannot be read: " + std::string(std::strerror(errno));
+    }
+  } else {
+    fault = "larger than " + std::to_string(max_kib) + " KiB";
+  }
+  close(fd);
+  if (fault.empty()) return SmallFile::Read;
+  bytes.clear();
+  return SmallFile::Fault;
+}
+
+std::string ArchiveAbsoluteName(std::string_view name) {
+  if (Levels.empty() || (!name.empty() && name[0] == '/')) return std::string(name);
+  std::string place = Levels.back().Name;
+  std::string path;
+  bool left = false;
+  if (Resolve(name, path, left)) return path.empty() ? place : place + "/" + path;
+  return place + "/" + std::string(name);
+}
