@@ -316,15 +316,17 @@ int UnpackEntry(const Entry& entry, std::string_view name, bool& too_large) {
   return fd;
 }
 
-void EnterLevel(int fd, std::string name) {
+// False when Ctrl-Break stopped the reading of its list.
+bool EnterLevel(int fd, std::string name) {
   Level level;
   level.Fd = fd;
   level.Name = std::move(name);
   if (!ReadList(level, level.Name)) {
     close(fd);
-    return;
+    return false;
   }
   Levels.push_back(std::move(level));
+  return true;
 }
 
 void PopLevel() {
@@ -332,8 +334,13 @@ void PopLevel() {
   Levels.pop_back();
 }
 
-// Enters the archive file at path on the disk.
-void EnterDiskArchive(std::string_view path) {
+[[noreturn]] void DiskStepFault(std::string_view step, int error) {
+  int code = DosErrorFromErrno(error);
+  RunError(code == 2 ? 3 : code, SiteChangeDirectory, step, error);
+}
+
+// Enters the archive file at path on the disk; false when Ctrl-Break stopped it.
+bool EnterDiskArchive(std::string_view path) {
   std::string file(path);
   // Without waiting: a FIFO of that name must not hold the open.
   int fd = open(file.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
@@ -345,7 +352,7 @@ void EnterDiskArchive(std::string_view path) {
   }
   int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  EnterLevel(fd, AbsoluteName(path));
+  return EnterLevel(fd, AbsoluteName(path));
 }
 
 }  // namespace
@@ -356,6 +363,20 @@ bool IsArchiveName(std::string_view name) {
     if (EndsWith(name, ending)) return true;
   }
   return false;
+}
+
+bool IsArchiveFile(std::string_view name) {
+  if (!IsArchiveName(name)) return false;
+  std::string path(name);
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool EntersArchive(std::string_view name) {
+  for (size_t end = name.find('/');; end = name.find('/', end + 1)) {
+    if (IsArchiveFile(name.substr(0, end))) return true;
+    if (end == std::string_view::npos) return false;
+  }
 }
 
 bool InArchive() {
@@ -383,37 +404,24 @@ int ArchiveAttributes(std::string_view name, uint8_t& attr) {
 void ArchiveChangeDirectory(std::string_view name) {
   if (!name.empty() && name[0] == '/') {
     LeaveArchives();
-    if (IsArchiveName(name)) {
-      EnterDiskArchive(name);
-    } else if (int error = SetCurrentDirectory(name); error != 0) {
-      RunError(DosErrorFromErrno(error) == 2 ? 3 : DosErrorFromErrno(error), SiteChangeDirectory,
-               name, error);
-    }
-    return;
+    if (int error = SetCurrentDirectory("/"); error != 0) DiskStepFault("/", error);
   }
-  if (Levels.empty()) {
-    EnterDiskArchive(name);
-    return;
-  }
-  // Step by step, so that ".." can leave an archive and go on from what holds it.
+  // Step by step, so that ".." can leave an archive and go on from what holds it, and a
+  // disk step can lead into an archive.
   size_t i = 0;
   while (i <= name.size()) {
     size_t slash = name.find('/', i);
     if (slash == std::string_view::npos) slash = name.size();
     std::string_view step = name.substr(i, slash - i);
-    std::string_view rest = slash < name.size() ? name.substr(slash + 1) : std::string_view();
     i = slash + 1;
     if (step.empty() || step == ".") continue;
     if (Levels.empty()) {
-      // Back on the disk: the rest of the way is the disk's.
-      std::string way = std::string(step) + (rest.empty() ? "" : "/" + std::string(rest));
-      if (IsArchiveName(step) && rest.empty()) {
-        EnterDiskArchive(way);
-      } else if (int error = SetCurrentDirectory(way); error != 0) {
-        RunError(DosErrorFromErrno(error) == 2 ? 3 : DosErrorFromErrno(error), SiteChangeDirectory,
-                 way, error);
+      if (IsArchiveFile(step)) {
+        if (!EnterDiskArchive(step)) return;
+      } else if (int error = SetCurrentDirectory(step); error != 0) {
+        DiskStepFault(step, error);
       }
-      return;
+      continue;
     }
     Level& level = Levels.back();
     if (step == "..") {
@@ -442,7 +450,7 @@ void ArchiveChangeDirectory(std::string_view name) {
       close(fd);
       return;
     }
-    EnterLevel(fd, inner);
+    if (!EnterLevel(fd, inner)) return;
   }
 }
 

@@ -18,6 +18,13 @@
 // Whether a bare name or a path is an archive by its ending.
 bool IsArchiveName(std::string_view name);
 
+// Whether name is a regular file on the disk that is an archive by its name.
+bool IsArchiveFile(std::string_view name);
+
+// Whether the way name describes passes through an archive file on the disk ("P.ZIP",
+// "packs/P.ZIP/DOCS"): one that only the archive drive can go.
+bool EntersArchive(std::string_view name);
+
 // Whether the current directory lies inside an archive.
 bool InArchive();
 

@@ -7,6 +7,14 @@ bool IsArchiveName(std::string_view) {
   return false;
 }
 
+bool IsArchiveFile(std::string_view) {
+  return false;
+}
+
+bool EntersArchive(std::string_view) {
+  return false;
+}
+
 bool InArchive() {
   return false;
 }

@@ -225,19 +225,12 @@ void FindNextEntry() {
   EndSearch();
 }
 
-bool IsArchiveFile(std::string_view name) {
-  if (!IsArchiveName(name)) return false;
-  std::string path(name);
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 bool SearchEnded() {
   return SearchError == 18 || SearchError == 2 || SearchError == 3;
 }
 
 void ChangeDirectory(std::string_view name) {
-  if (InArchive() || IsArchiveFile(name)) {
+  if (InArchive() || EntersArchive(name)) {
     ArchiveChangeDirectory(name);
     return;
   }

@@ -41,10 +41,6 @@ bool SearchEnded();
 extern std::string FoundName;  // the name as the file system stores it
 extern uint8_t FoundAttr;
 
-// Whether name is a regular file that is an archive by its name: one that ChangeDirectory
-// enters.
-bool IsArchiveFile(std::string_view name);
-
 // Makes name (a directory, or an archive, platform/archive.h) the current directory; a
 // failure is a run-time failure.
 void ChangeDirectory(std::string_view name);

@@ -2,6 +2,7 @@
 #include "shell/program.h"
 
 #include "lister/lister.h"
+#include "platform/archive.h"
 #include "platform/dirsearch.h"
 #include "platform/output.h"
 #include "platform/pc.h"
