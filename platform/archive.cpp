@@ -239,7 +239,7 @@ const Entry* Find(std::string_view name) {
 
 uint8_t AttributesOf(const Entry& entry) {
   if (entry.Folder || IsArchiveName(entry.Path)) return AttrDirectory;
-  std::string_view bare = entry.Path.substr(entry.Path.rfind('/') + 1);
+  std::string_view bare = std::string_view(entry.Path).substr(entry.Path.rfind('/') + 1);
   uint8_t attr = AttrArchive;
   if (bare.size() > 1 && bare[0] == '.') attr |= AttrHidden;
   return attr;
