@@ -58,6 +58,7 @@ TEST(FuzzReplay, EachTargetOverItsInputs) {
   Replay("key_decoder", FuzzKeyDecoder);
   Replay("font", FuzzFont);
   Replay("art", FuzzArt);
+  Replay("archive", FuzzArchive);
 }
 
 // Each run of the program target has the fixture as its root directory only while it
