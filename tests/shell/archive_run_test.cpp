@@ -3,6 +3,7 @@
 // opens the lister inside it, and Enter and ".." go in and out of archives in the lister.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -56,8 +57,17 @@ TEST(ArchiveRun, TheSamplePackLooksTheSameUnpackedAndInEveryFormat) {
   ASSERT_NE(unpacked[2], unpacked[3]) << "each entry shows its own screen";
   TempDir dir;
   InDirectory in(dir.Path);
-  for (const char* name : {"LOWTIDE.ZIP", "LOWTIDE.7Z", "LOWTIDE.TAR.GZ"}) {
-    std::string format = name[8] == 'Z' ? "zip" : name[8] == '7' ? "7zip" : "ustar";
+  std::vector<std::string> names = {"LOWTIDE.ZIP", "LOWTIDE.7Z", "LOWTIDE.TAR.GZ"};
+  if (CanWriteLha()) {
+    names.push_back("LOWTIDE.LZH");
+  } else {
+    std::printf("lha (jlha-utils) is not installed: LZH is left out\n");
+  }
+  for (const std::string& name : names) {
+    std::string format = name[8] == 'Z'   ? "zip"
+                         : name[8] == '7' ? "7zip"
+                         : name[8] == 'L' ? "lha"
+                                          : "ustar";
     ASSERT_EQ(ArchiveDirectory(ZEL_SAMPLE_PACK, dir.Path + "/" + name, format), "") << name;
     std::vector<std::string> packed = ScreensOf({name}, entries);
     ASSERT_EQ(packed.size(), unpacked.size());

@@ -115,10 +115,34 @@ std::string ArchiveFiles(const std::vector<std::pair<std::string, std::string>>&
   return fault;
 }
 
+namespace {
+
+// A name quoted for the shell.
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+}  // namespace
+
+bool CanWriteLha() {
+  return std::system("command -v lha >/dev/null 2>&1") == 0;
+}
+
 std::string ArchiveDirectory(const std::string& dir, const std::string& path,
                              const std::string& format) {
   std::vector<std::pair<std::string, std::string>> files;
   namespace fs = std::filesystem;
+  if (format == "lha") {
+    // libarchive writes no LHA: Debian's lha (jlha-utils) does, the names in the order given.
+    std::string command = "cd " + Quoted(dir) + " && lha a " + Quoted(path);
+    for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator();
+         ++it) {
+      if (!it->is_directory()) command += " " + Quoted(fs::relative(it->path(), dir).string());
+    }
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0 ? "" : "lha failed";
+  }
   for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator();
        ++it) {
     std::string name = fs::relative(it->path(), dir).string();

@@ -22,9 +22,12 @@ std::string ZipBytes(const std::vector<ZipMember>& members);
 
 // Writes an archive of every file and folder under dir (their names relative to it, in
 // the directory's own order) to path, in format ("zip", "7zip", "ustar" with gzip when
-// path ends ".gz"); empty, or what failed.
+// path ends ".gz", or "lha" through the lha tool); empty, or what failed.
 std::string ArchiveDirectory(const std::string& dir, const std::string& path,
                              const std::string& format);
+
+// Whether ArchiveDirectory can write "lha" (Debian's jlha-utils is installed).
+bool CanWriteLha();
 
 // Writes an archive of files (name, bytes) to path in format, as ArchiveDirectory does.
 std::string ArchiveFiles(const std::vector<std::pair<std::string, std::string>>& files,
