@@ -298,6 +298,20 @@ bool Unpack(Reader& reader, const Entry& entry, std::string_view name, int fd, s
   }
 }
 
+// A descriptor that is closed however its scope ends, a run-time failure included,
+// unless it is taken.
+struct HeldFd {
+  int Fd;
+  ~HeldFd() {
+    if (Fd >= 0) close(Fd);
+  }
+  int Take() {
+    int fd = Fd;
+    Fd = -1;
+    return fd;
+  }
+};
+
 int NewMemoryFile() {
   int fd = memfd_create("zelview-entry", MFD_CLOEXEC);
   if (fd < 0) RunError(DosErrorFromErrno(errno), SiteAllocate);
@@ -310,22 +324,21 @@ int UnpackEntry(const Entry& entry, std::string_view name, bool& too_large) {
   Utf8Names utf8;
   Reader reader;
   SeekEntry(reader, entry, name);
-  int fd = NewMemoryFile();
-  too_large = !Unpack(reader, entry, name, fd, HeapLargestFree());
-  lseek(fd, 0, SEEK_SET);
-  return fd;
+  HeldFd held{NewMemoryFile()};
+  too_large = !Unpack(reader, entry, name, held.Fd, HeapLargestFree());
+  lseek(held.Fd, 0, SEEK_SET);
+  return held.Take();
 }
 
 // False when Ctrl-Break stopped the reading of its list.
 bool EnterLevel(int fd, std::string name) {
+  HeldFd held{fd};
   Level level;
   level.Fd = fd;
   level.Name = std::move(name);
-  if (!ReadList(level, level.Name)) {
-    close(fd);
-    return false;
-  }
+  if (!ReadList(level, level.Name)) return false;
   Levels.push_back(std::move(level));
+  held.Take();
   return true;
 }
 
@@ -528,7 +541,8 @@ SmallFile ReadArchiveSmallFile(std::string_view name, size_t max_kib, std::strin
   Utf8Names utf8;
   Reader reader;
   SeekEntry(reader, *entry, name);
-  int fd = NewMemoryFile();
+  HeldFd held{NewMemoryFile()};
+  int fd = held.Fd;
   bool fits = Unpack(reader, *entry, name, fd, max_bytes);
   struct stat st {};
   if (fits && fstat(fd, &st) == 0) {
@@ -539,7 +553,6 @@ SmallFile ReadArchiveSmallFile(std::string_view name, size_t max_kib, std::strin
   } else {
     fault = "larger than " + std::to_string(max_kib) + " KiB";
   }
-  close(fd);
   if (fault.empty()) return SmallFile::Read;
   bytes.clear();
   return SmallFile::Fault;

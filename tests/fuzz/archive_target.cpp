@@ -99,8 +99,12 @@ int FuzzArchive(const uint8_t* data, size_t size) {
   close(fd);
   ResetPc();
   HeapStart(FuzzCap);
+  // Entered from its own directory, which the drive then stands in, and the process's
+  // directory put back after, so that the fuzzer's relative paths stay good.
+  int before = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (before < 0 || chdir(FuzzDir().c_str()) != 0) std::abort();
   try {
-    ChangeDirectory(path);
+    ChangeDirectory("FUZZ.ZIP");
     Check(InArchive(), "an archive was entered and is not stood in");
     Walk(2);
   } catch (const ProgramEnd& end) {
@@ -108,5 +112,7 @@ int FuzzArchive(const uint8_t* data, size_t size) {
   }
   ReleaseFiles();
   Check(!InArchive(), "the run's end left the archive entered");
+  if (fchdir(before) != 0) std::abort();
+  close(before);
   return 0;
 }
