@@ -417,8 +417,9 @@ int main(int argc, char** argv) {
     ls_chapters.push_back(TimeCommand({"ls"}, chapters));
     if (archives) {
       {
+        // The screen is taken before the list is read: wait for the list itself.
         Session s = Start({zel, zip1k}, dir);
-        z_zip1k.push_back(Drain(s, s.Start, "F00998.ZEL").Seconds);
+        z_zip1k.push_back(Drain(s, s.Start, "F0").Seconds);
         Stop(s);
       }
       list_zip1k.push_back(unzip ? TimeCommand({"unzip", "-l", zip1k})
