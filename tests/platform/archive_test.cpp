@@ -252,4 +252,16 @@ TEST_F(Drive, EveryFormatTheLibraryWritesIsEntered) {
   }
 }
 
+TEST_F(Drive, CtrlBreakStopsAnUnpackingAtOnce) {
+  Zip("LONG.ZIP", {{"HUGE.ZEL", std::string(size_t{64} << 20, 'x'), false, true}});
+  ChangeDirectory("LONG.ZIP");
+  BreakFlag = 1;
+  // The unpacking stops after its first block.
+  TextFile file;
+  OpenTextFile(file, "HUGE.ZEL");
+  EXPECT_LT(file.Length, uint64_t{1} << 20);
+  CloseTextFile(file);
+  BreakFlag = 0;
+}
+
 }  // namespace
