@@ -245,56 +245,75 @@ uint8_t AttributesOf(const Entry& entry) {
   return attr;
 }
 
+// Why an entry could not be read: the DOS code and the reason.
+struct Failure {
+  int Code = 0;
+  std::string Why;
+  bool Set(int code, std::string why) {
+    Code = code;
+    Why = std::move(why);
+    return false;
+  }
+};
+
+enum class Unpacked { Whole, TooLarge, Failed };
+
+Unpacked Broken(Failure& failed, int code, std::string why) {
+  failed.Set(code, std::move(why));
+  return Unpacked::Failed;
+}
+
 // The header of entry in a fresh reading of the innermost archive, ready for its data.
 // The archive must still be the one whose list was read: a file changed since then could
 // give another entry's bytes under this name.
-void SeekEntry(Reader& reader, const Entry& entry, std::string_view name) {
+bool SeekEntry(Reader& reader, const Entry& entry, Failure& failed) {
   Level& level = Levels.back();
   struct stat now {};
-  if (fstat(level.Fd, &now) != 0)
-    ArchiveFault(DosErrorFromErrno(errno), name, std::strerror(errno));
+  if (fstat(level.Fd, &now) != 0) return failed.Set(DosErrorFromErrno(errno), std::strerror(errno));
   if (now.st_size != level.Taken.st_size || now.st_mtim.tv_sec != level.Taken.st_mtim.tv_sec ||
       now.st_mtim.tv_nsec != level.Taken.st_mtim.tv_nsec)
-    ArchiveFault(30, name, "the archive has changed since it was entered");
-  if (!reader.Open(level.Fd)) ArchiveFault(30, name, Why(reader.A, "not an archive"));
+    return failed.Set(30, "the archive has changed since it was entered");
+  if (!reader.Open(level.Fd)) return failed.Set(30, Why(reader.A, "not an archive"));
   archive_entry* header = nullptr;
   for (long index = 0; index <= entry.Index; ++index) {
     int got = archive_read_next_header(reader.A, &header);
     if (got != ARCHIVE_OK && got != ARCHIVE_WARN)
-      ArchiveFault(30, name, Why(reader.A, "damaged archive"));
+      return failed.Set(30, Why(reader.A, "damaged archive"));
   }
   const char* stored = archive_entry_pathname(header);
   if (!stored || entry.Stored != stored)
-    ArchiveFault(30, name, "the archive has changed since it was entered");
+    return failed.Set(30, "the archive has changed since it was entered");
+  return true;
 }
 
-// Unpacks entry into fd, at most limit bytes; false when it holds more.
-bool Unpack(Reader& reader, const Entry& entry, std::string_view name, int fd, size_t limit) {
-  if (entry.Encrypted) ArchiveFault(5, name, "the entry is encrypted");
-  if (entry.Size > 0 && static_cast<uint64_t>(entry.Size) > limit) return false;
+// Unpacks entry into fd, at most limit bytes.
+Unpacked Unpack(Reader& reader, const Entry& entry, int fd, size_t limit, Failure& failed) {
+  if (entry.Encrypted) return Broken(failed, 5, "the entry is encrypted");
+  if (entry.Size > 0 && static_cast<uint64_t>(entry.Size) > limit) return Unpacked::TooLarge;
   for (;;) {
     const void* bytes = nullptr;
     size_t count = 0;
     la_int64_t offset = 0;
     int got = archive_read_data_block(reader.A, &bytes, &count, &offset);
-    if (got == ARCHIVE_EOF) return true;
+    if (got == ARCHIVE_EOF) return Unpacked::Whole;
     if (got != ARCHIVE_OK && got != ARCHIVE_WARN)
-      ArchiveFault(30, name, Why(reader.A, "damaged entry"));
+      return Broken(failed, 30, Why(reader.A, "damaged entry"));
     // A sparse entry leaves holes: the block goes where it says.
-    if (offset < 0 || static_cast<uint64_t>(offset) > limit || count > limit - offset) return false;
+    if (offset < 0 || static_cast<uint64_t>(offset) > limit || count > limit - offset)
+      return Unpacked::TooLarge;
     const auto* p = static_cast<const char*>(bytes);
     size_t done = 0;
     while (done < count) {
       ssize_t n = pwrite(fd, p + done, count - done, static_cast<off_t>(offset) + done);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
-        if (errno == ENOSPC || errno == ENOMEM) return false;
-        ArchiveFault(DosErrorFromErrno(errno), name, std::strerror(errno));
+        if (errno == ENOSPC || errno == ENOMEM) return Unpacked::TooLarge;
+        return Broken(failed, DosErrorFromErrno(errno), std::strerror(errno));
       }
       done += static_cast<size_t>(n);
     }
     PollKeys();
-    if (BreakFlag) return true;
+    if (BreakFlag) return Unpacked::Whole;
   }
 }
 
@@ -323,9 +342,12 @@ int NewMemoryFile() {
 int UnpackEntry(const Entry& entry, std::string_view name, bool& too_large) {
   Utf8Names utf8;
   Reader reader;
-  SeekEntry(reader, entry, name);
+  Failure failed;
+  if (!SeekEntry(reader, entry, failed)) ArchiveFault(failed.Code, name, failed.Why);
   HeldFd held{NewMemoryFile()};
-  too_large = !Unpack(reader, entry, name, held.Fd, HeapLargestFree());
+  Unpacked got = Unpack(reader, entry, held.Fd, HeapLargestFree(), failed);
+  if (got == Unpacked::Failed) ArchiveFault(failed.Code, name, failed.Why);
+  too_large = got == Unpacked::TooLarge;
   lseek(held.Fd, 0, SEEK_SET);
   return held.Take();
 }
@@ -540,18 +562,25 @@ SmallFile ReadArchiveSmallFile(std::string_view name, size_t max_kib, std::strin
   const size_t max_bytes = max_kib << 10;
   Utf8Names utf8;
   Reader reader;
-  SeekEntry(reader, *entry, name);
+  // A fault here is the file's, said as today's are, not the run's end.
+  Failure failed;
+  if (!SeekEntry(reader, *entry, failed)) {
+    fault = "cannot be read: " + failed.Why;
+    return SmallFile::Fault;
+  }
   HeldFd held{NewMemoryFile()};
-  int fd = held.Fd;
-  bool fits = Unpack(reader, *entry, name, fd, max_bytes);
+  Unpacked got = Unpack(reader, *entry, held.Fd, max_bytes, failed);
   struct stat st {};
-  if (fits && fstat(fd, &st) == 0) {
-    bytes.resize(static_cast<size_t>(st.st_size));
-    if (pread(fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) {
-      fault = "cannot be read: " + std::string(std::strerror(errno));
-    }
-  } else {
+  if (got == Unpacked::Failed) {
+    fault = "cannot be read: " + failed.Why;
+  } else if (got == Unpacked::TooLarge) {
     fault = "larger than " + std::to_string(max_kib) + " KiB";
+  } else if (fstat(held.Fd, &st) != 0) {
+    fault = "cannot be read: " + std::string(std::strerror(errno));
+  } else {
+    bytes.resize(static_cast<size_t>(st.st_size));
+    if (pread(held.Fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
+      fault = "cannot be read: " + std::string(std::strerror(errno));
   }
   if (fault.empty()) return SmallFile::Read;
   bytes.clear();

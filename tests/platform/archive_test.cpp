@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/heap.h"
 #include "platform/pc.h"
+#include "platform/smallfile.h"
 #include "tests/support/archives.h"
 #include "tests/support/screen_text.h"
 
@@ -262,6 +263,20 @@ TEST_F(Drive, CtrlBreakStopsAnUnpackingAtOnce) {
   EXPECT_LT(file.Length, uint64_t{1} << 20);
   CloseTextFile(file);
   BreakFlag = 0;
+}
+
+TEST_F(Drive, APacksScreensFileThatCannotBeUnpackedIsItsFaultNotTheRunsEnd) {
+  ZipMember odd{"ZELVIEW.ART", "screen", false, false, false, 77};
+  Zip("ART.ZIP", {odd, {"OK.ART", "fine"}});
+  ChangeDirectory("ART.ZIP");
+  std::string bytes, fault;
+  EXPECT_EQ(ReadSmallFile("ZELVIEW.ART", 64, bytes, fault), SmallFile::Fault);
+  EXPECT_EQ(fault.rfind("cannot be read: ", 0), 0u) << fault;
+  EXPECT_EQ(ReadSmallFile("OK.ART", 64, bytes, fault), SmallFile::Read);
+  EXPECT_EQ(bytes, "fine");
+  EXPECT_EQ(ReadSmallFile("NONE.ART", 64, bytes, fault), SmallFile::Absent);
+  EXPECT_EQ(ReadSmallFile("OK.ART", 0, bytes, fault), SmallFile::Fault);
+  EXPECT_EQ(fault, "larger than 0 KiB");
 }
 
 }  // namespace
