@@ -313,15 +313,16 @@ int main(int argc, char** argv) {
   bench::GenerateLongNames(chapters, 70000);
   if (!bench::Exists(tiny)) std::ofstream(tiny) << "A file of one line.\r\n";
   // Archives of the data, made by bsdtar (libarchive-tools): a pack of 1,000 files and
-  // the 10 MB text alone.
-  std::string dir1k = dir + "/dir1k", zip1k = dir + "/files1k.zip", zip10 = dir + "/text10.zip";
+  // the 10 MB text alone, named so that the lister's *.ZEL shows it.
+  std::string dir1k = dir + "/dir1k", zip1k = dir + "/files1k.zip", zip10 = dir + "/text10zel.zip";
   bench::GenerateDirectory(dir1k, 1000);
   bool archives = Have("bsdtar");
   if (archives && !bench::Exists(zip1k))
     archives = std::system(("bsdtar -a -cf '" + zip1k + "' -C '" + dir1k + "' .").c_str()) == 0;
   if (archives && !bench::Exists(zip10))
-    archives =
-        std::system(("bsdtar -a -cf '" + zip10 + "' -C '" + dir + "' text10.txt").c_str()) == 0;
+    archives = std::system(("bsdtar -a -cf '" + zip10 + "' -s '/text10.txt/TEXT10.ZEL/' -C '" +
+                            dir + "' text10.txt")
+                               .c_str()) == 0;
   if (!archives) std::fprintf(stderr, "bsdtar is not installed: the archive rows stay empty\n");
   bool unzip = Have("unzip");
   for (const std::string& f : {text, line, noend, text1, text10, giant}) {
