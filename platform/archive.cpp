@@ -414,6 +414,13 @@ bool EntersArchive(std::string_view name) {
   }
 }
 
+size_t ArchivePrefix(std::string_view name) {
+  for (size_t end = name.find('/'); end != std::string_view::npos; end = name.find('/', end + 1)) {
+    if (end > 0 && IsArchiveFile(name.substr(0, end))) return end;
+  }
+  return 0;
+}
+
 bool InArchive() {
   return !Levels.empty();
 }

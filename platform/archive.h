@@ -25,6 +25,10 @@ bool IsArchiveFile(std::string_view name);
 // "packs/P.ZIP/DOCS"): one that only the archive drive can go.
 bool EntersArchive(std::string_view name);
 
+// The length of the part of name that is an archive file on the disk, when a '/' and
+// more follow it ("packs/P.ZIP" of "packs/P.ZIP/DOCS/A.ZEL"); 0 when there is none.
+size_t ArchivePrefix(std::string_view name);
+
 // Whether the current directory lies inside an archive.
 bool InArchive();
 

@@ -15,6 +15,10 @@ bool EntersArchive(std::string_view) {
   return false;
 }
 
+size_t ArchivePrefix(std::string_view) {
+  return 0;
+}
+
 bool InArchive() {
   return false;
 }

@@ -11,10 +11,11 @@ constexpr const char* Usage = R"(usage: zelview [FILE]
        zelview-window [FILE]
        zelview --check-art [FILE]
 
-With one FILE, view it; one archive (PACK.ZIP, .LZH, .RAR, .7Z, .TAR.GZ, ...)
-opens the lister inside it. With none (or two and more words), list the current
-directory's *.ZEL files; the first entry, ZELINFO.ZEL, opens the pack's
-information page; archives are listed and entered as directories.
+With one FILE, view it (PACK.ZIP/FILE: a file inside an archive); one
+archive (PACK.ZIP, .LZH, .RAR, .7Z, .TAR.GZ, ...) opens the lister inside it.
+With none (or two and more words), list the current directory's *.ZEL files;
+the first entry, ZELINFO.ZEL, opens the pack's information page; archives are
+listed and entered as directories.
 zelview runs in the terminal, zelview-window in a window.
 --check-art checks a pack's own screens (FILE, or ZELVIEW.ART here).
 

@@ -124,6 +124,12 @@ TEST(ArchiveRun, OneWordNamingAnArchiveOpensTheListerInsideIt) {
   InDirectory in(dir.Path);
   EXPECT_EQ(RunWith({"P.ZIP"}, {Ext(ScanDown), Plain('\r')}), KeysRanOut);
   EXPECT_NE(VideoRowText(1).find("Alpha."), std::string::npos) << VideoRowText(1);
+  // A file inside it is viewed from there; one that is not there is not found, by the
+  // name as typed.
+  EXPECT_EQ(RunWith({"P.ZIP/A.ZEL"}, {}), KeysRanOut);
+  EXPECT_NE(VideoRowText(1).find("Alpha."), std::string::npos) << VideoRowText(1);
+  EXPECT_EQ(RunWith({"P.ZIP/NONE.ZEL"}, {}), 255);
+  EXPECT_NE(Headless.Teletype.find("File not found : 'P.ZIP/NONE.ZEL'"), std::string::npos);
   // A text file that only looks like an archive by its name cannot be entered.
   dir.Write("FAKE.ZIP", "plain text\r\n");
   EXPECT_EQ(RunWith({"FAKE.ZIP"}, {}), 30);
