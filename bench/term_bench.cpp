@@ -312,6 +312,19 @@ int main(int argc, char** argv) {
   bench::GenerateDirectory(many, 10000);
   bench::GenerateLongNames(chapters, 70000);
   if (!bench::Exists(tiny)) std::ofstream(tiny) << "A file of one line.\r\n";
+  // Archives of the data, made by bsdtar (libarchive-tools): a pack of 1,000 files and
+  // the 10 MB text alone, named so that the lister's *.ZEL shows it.
+  std::string dir1k = dir + "/dir1k", zip1k = dir + "/files1k.zip", zip10 = dir + "/text10zel.zip";
+  bench::GenerateDirectory(dir1k, 1000);
+  bool archives = Have("bsdtar");
+  if (archives && !bench::Exists(zip1k))
+    archives = std::system(("bsdtar -a -cf '" + zip1k + "' -C '" + dir1k + "' .").c_str()) == 0;
+  if (archives && !bench::Exists(zip10))
+    archives = std::system(("bsdtar -a -cf '" + zip10 + "' -s '/text10.txt/TEXT10.ZEL/' -C '" +
+                            dir + "' text10.txt")
+                               .c_str()) == 0;
+  if (!archives) std::fprintf(stderr, "bsdtar is not installed: the archive rows stay empty\n");
+  bool unzip = Have("unzip");
   for (const std::string& f : {text, line, noend, text1, text10, giant}) {
     TimeCommand({"cat", f});  // into the page cache
   }
@@ -324,6 +337,7 @@ int main(int argc, char** argv) {
   std::vector<double> wc, wc_giant, grep, cat_line, cat_noend, ls, l_end, l_search, l_down_b, m_end,
       ls_pgdn_b;
   std::vector<double> hwm1, hwm10, hwm100, hwm1g, touch, again;
+  std::vector<double> z_zip1k, list_zip1k, z_zip10, unzip_zip10;
   std::string self = std::filesystem::canonical("/proc/self/exe").string();
   std::string recordBytes = std::to_string(CountLines(text) * 104);
   bool giant_shown = true;
@@ -402,6 +416,26 @@ int main(int argc, char** argv) {
       Stop(s);
     }
     ls_chapters.push_back(TimeCommand({"ls"}, chapters));
+    if (archives) {
+      {
+        // The screen is taken before the list is read: wait for the list itself.
+        Session s = Start({zel, zip1k}, dir);
+        z_zip1k.push_back(Drain(s, s.Start, "F0").Seconds);
+        Stop(s);
+      }
+      list_zip1k.push_back(unzip ? TimeCommand({"unzip", "-l", zip1k})
+                                 : TimeCommand({"bsdtar", "-tf", zip1k}));
+      {
+        // One word naming the archive enters it; Enter on the first file views it.
+        Session s = Start({zel, zip10}, dir);
+        Drain(s, s.Start);
+        Key(s, Down);
+        z_zip10.push_back(Key(s, Enter).Seconds);
+        Stop(s);
+      }
+      unzip_zip10.push_back(TimeCommand(
+          {"sh", "-c", unzip ? "unzip -p \"$0\" | wc -l" : "bsdtar -xOf \"$0\" | wc -l", zip10}));
+    }
     if (less) {
       // The first key less reads echoes its escape sequence; the second is typical.
       auto key_bytes = [&](const std::vector<std::string>& args, std::vector<double>* down,
@@ -505,6 +539,16 @@ int main(int argc, char** argv) {
   double d = Median(z_dir);
   rows.push_back({"10,000 entries (start to first lister screen) / `ls`", Ms(d), Ms(Median(ls)),
                   ratio(d, Median(ls)), "<= 1.2", met(d <= 1.2 * Median(ls))});
+  if (archives) {
+    std::string peer = unzip ? "`unzip -l`" : "`bsdtar -tf`";
+    double z = Median(z_zip1k), u = Median(list_zip1k);
+    rows.push_back({"entering a ZIP of 1,000 files (start to first lister screen) / " + peer, Ms(z),
+                    Ms(u), ratio(z, u), "<= 1.5", met(z <= 1.5 * u)});
+    std::string pipe = unzip ? "`unzip -p FILE | wc -l`" : "`bsdtar -xOf FILE | wc -l`";
+    double v = Median(z_zip10), p = Median(unzip_zip10);
+    rows.push_back({"a 10 MB text inside a ZIP (Enter to first screen) / " + pipe, Ms(v), Ms(p),
+                    ratio(v, p), "<= 1.5", met(v <= 1.5 * p)});
+  }
   double ch = Median(z_chapters);
   rows.push_back({"70,000 long names sharing a start (start to first lister screen) / `ls`", Ms(ch),
                   Ms(Median(ls_chapters)), ratio(ch, Median(ls_chapters)), "< 1 s", met(ch < 1)});

@@ -8,6 +8,7 @@
 #include "dialogs/dialogs.h"
 #include "infopage/infopage.h"
 #include "platform/dirsearch.h"
+#include "platform/run.h"
 #include "platform/scancodes.h"
 #include "screen/console.h"
 #include "screen/crunched.h"
@@ -84,6 +85,9 @@ void BackToTheList() {
 void Open(DirNode* entry) {
   if (entry->Attr == 16) {
     ChangeDirectory(entry->Path);
+    // A pack's own screens go with the directory (or archive) that holds them.
+    TakeScreensHere();
+    Uncrunch(Screens.ListerScreen.Bytes, 0, Screens.ListerScreen.Length);
     Rebuild();
   } else if (entry->Name == InfoEntryName) {
     SetBackground(0);
@@ -129,6 +133,13 @@ void DrawLister() {
 }
 
 }  // namespace
+
+void TakeScreensHere() {
+  std::string fault = TakePackScreens();
+  if (fault.empty() || Lister.ArtFaultsSaid.find(fault + "\n") != std::string::npos) return;
+  Lister.ArtFaultsSaid += fault + "\n";
+  SayAfterRun(fault + "\n");
+}
 
 void RunLister(DirNode* head, int left, int top, int right, int bottom) {
   Lister.Left = left;

@@ -38,6 +38,7 @@ struct ListerState {
   bool Redraw = false;
   HeapMarkValue ViewMark = 0;  // taken before a file is loaded, released after viewing
   int Left = 31, Top = 10, Right = 46, Bottom = 16;
+  std::string ArtFaultsSaid;  // the faults of pack screens said so far, a line each
 };
 extern ListerState Lister;
 
@@ -64,3 +65,8 @@ std::string ShownName(std::string_view real, ShownNames& names);
 
 // Shows the list from head in the window left-right, top-bottom until Esc.
 void RunLister(DirNode* head, int left, int top, int right, int bottom);
+
+// Takes the current directory's ZELVIEW.ART as the screens, or zelview's own where it
+// has none; a fault in one is said after the run, each once, however often its
+// directory is entered (Lister.ArtFaultsSaid holds those said).
+void TakeScreensHere();

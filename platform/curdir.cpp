@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/archive.h"
+
 std::string CurrentDirectory(int& error) {
   // A path has no fixed longest length: the buffer grows until the name fits.
   std::vector<char> buffer(4096);
@@ -23,11 +25,14 @@ std::string CurrentDirectory(int& error) {
 }
 
 int SetCurrentDirectory(std::string_view path) {
+  // A disk directory named outright leaves any archive the run stood in.
+  LeaveArchives();
   std::string name(path);
   return chdir(name.c_str()) == 0 ? 0 : errno;
 }
 
 std::string AbsoluteName(std::string_view name) {
+  if (ArchiveServes(name)) return ArchiveAbsoluteName(name);
   std::string path(name);
   if (path.empty() || path[0] == '/') return path;
   int error = 0;

@@ -6,11 +6,16 @@
 #include <string>
 #include <string_view>
 
-// The current directory's absolute name; empty, with the system's error number in
+// The current directory is a disk directory or a folder inside an archive (the archive
+// drive, platform/archive.h, keeps that part); the process's own stays the disk one.
+
+// The current disk directory's absolute name (inside an archive, the directory that
+// holds it: what a shell can go to); empty, with the system's error number in
 // error, when it cannot be named (it was removed since it was entered).
 std::string CurrentDirectory(int& error);
 
-// Makes path the current directory; 0, or the system's error number.
+// Makes the disk directory path the current directory, leaving any archive; 0, or the
+// system's error number.
 int SetCurrentDirectory(std::string_view path);
 
 // name taken against the current directory, for a message: unchanged when it is already

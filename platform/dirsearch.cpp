@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/archive.h"
 #include "platform/codepages.h"
 #include "platform/counted.h"
 #include "platform/curdir.h"
@@ -31,6 +32,7 @@ int SearchErrno = 0;
 namespace {
 
 DIR* SearchDir = nullptr;
+bool SearchInArchive = false;
 std::string SearchMask;
 uint8_t SearchAttrs = 0;
 
@@ -138,6 +140,7 @@ int DosErrorFromErrno(int error) {
 }
 
 int GetAttributes(std::string_view name, uint8_t& attr) {
+  if (ArchiveServes(name)) return ArchiveAttributes(name, attr);
   std::string path(name);
   struct stat st;
   if (path.empty()) return 2;
@@ -145,6 +148,7 @@ int GetAttributes(std::string_view name, uint8_t& attr) {
   size_t slash = path.rfind('/');
   std::string bare = slash == std::string::npos ? path : path.substr(slash + 1);
   attr = AttributesOf(bare, st);
+  if (S_ISREG(st.st_mode) && IsArchiveName(bare)) attr = AttrDirectory;  // entered as one
   return 0;
 }
 
@@ -172,6 +176,7 @@ bool WildcardMatch(std::string_view mask, std::string_view name) {
 void EndSearch() {
   if (SearchDir) closedir(SearchDir);
   SearchDir = nullptr;
+  SearchInArchive = false;
 }
 
 void ResetSearch() {
@@ -187,6 +192,15 @@ void ResetSearch() {
 
 void FindFirstEntry(std::string_view mask, uint8_t attr_set) {
   EndSearch();
+  if (ArchiveServes(mask)) {
+    SearchInArchive = ArchiveSearch(mask, attr_set);
+    if (!SearchInArchive) {
+      SearchError = 3;
+      return;
+    }
+    FindNextEntry();
+    return;
+  }
   size_t slash = mask.rfind('/');
   std::string dir = slash == std::string_view::npos ? std::string(".")
                     : slash == 0                    ? std::string("/")
@@ -206,6 +220,11 @@ void FindFirstEntry(std::string_view mask, uint8_t attr_set) {
 }
 
 void FindNextEntry() {
+  if (SearchInArchive) {
+    SearchError = ArchiveSearchNext() ? 0 : 18;
+    if (SearchError != 0) EndSearch();
+    return;
+  }
   if (!SearchDir) {
     SearchError = 18;
     return;
@@ -220,6 +239,8 @@ void FindNextEntry() {
     if (!WildcardMatch(SearchMask, entry->d_name)) continue;
     uint8_t attr = 0;
     if (!EntryAttributes(dirfd, *entry, attr)) continue;  // gone since the directory was read
+    // An archive file is a directory to the program: it is entered, not viewed.
+    if ((attr & ~AttrHidden) == AttrArchive && IsArchiveName(entry->d_name)) attr = AttrDirectory;
     if ((attr & special & ~SearchAttrs) != 0) continue;
     FoundName = entry->d_name;
     FoundAttr = attr;
@@ -237,6 +258,10 @@ bool SearchEnded() {
 }
 
 void ChangeDirectory(std::string_view name) {
+  if (InArchive() || EntersArchive(name)) {
+    ArchiveChangeDirectory(name);
+    return;
+  }
   if (int error = SetCurrentDirectory(name); error != 0)
     RunError(DirectoryError(error), SiteChangeDirectory, name, error);
 }

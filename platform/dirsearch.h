@@ -47,5 +47,6 @@ extern uint8_t FoundAttr;
 extern std::string SearchDirectory;
 extern int SearchErrno;
 
-// Makes name the current directory; a failure is a run-time failure.
+// Makes name (a directory, or an archive, platform/archive.h) the current directory; a
+// failure is a run-time failure.
 void ChangeDirectory(std::string_view name);

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/archive.h"
 #include "platform/dirsearch.h"
 #include "platform/pc.h"
 
@@ -60,7 +61,10 @@ void OpenTextFile(TextFile& file, std::string_view name) {
   std::string path(name);
   // Opened without waiting, so that a named pipe with no writer cannot hang the open;
   // reading then waits as it would for any file.
-  int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  // An archive entry comes unpacked into memory, and is read from there as a regular file.
+  bool too_large = false;
+  int fd = ArchiveServes(name) ? OpenArchiveEntry(name, too_large)
+                               : open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) RunError(DosErrorFromErrno(errno), SiteOpenText, name, errno);
   // The user's own terminal is in use as the keyboard: refused as a busy device.
   if (IsOwnTerminal(fd)) {
@@ -71,6 +75,7 @@ void OpenTextFile(TextFile& file, std::string_view name) {
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   file = TextFile{};
   file.Fd = OpenFd = fd;
+  file.TooLarge = too_large;
   OpenName = path;
   file.Buffer = OpenBuffer =
       static_cast<uint8_t*>(std::calloc(TextBlockBytes + TextBufferSlack, 1));
@@ -83,6 +88,7 @@ void OpenTextFile(TextFile& file, std::string_view name) {
 
 void ReleaseFiles() {
   ResetSearch();
+  LeaveArchives();
   if (OpenFd >= 0) close(OpenFd);
   std::free(OpenBuffer);
   OpenFd = -1;

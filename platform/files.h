@@ -15,8 +15,9 @@ struct TextFile {
   size_t Size = 0;  // bytes held in Buffer
   size_t Pos = 0;   // next byte to deliver
   bool Exhausted = false;
-  bool Waits = false;   // not a regular file: a read may wait for data indefinitely
-  uint64_t Length = 0;  // a regular file's size when it was opened
+  bool Waits = false;     // not a regular file: a read may wait for data indefinitely
+  uint64_t Length = 0;    // a regular file's size when it was opened
+  bool TooLarge = false;  // an archive entry that unpacks past the memory cap
   // The line-end scan (platform/linescan.h): which bytes of the 64-byte block at
   // ScanBase can end a line. Every refill starts a new scan.
   size_t ScanBase = SIZE_MAX;
@@ -29,7 +30,8 @@ struct TextFile {
 // RunProgram calls this before every run and at every end.
 void ReleaseFiles();
 
-// Opens an existing file for reading only; a failure is a run-time failure.
+// Opens an existing file for reading only; a failure is a run-time failure. An archive
+// entry too large for the memory cap opens with TooLarge set, for the loader to refuse.
 void OpenTextFile(TextFile& file, std::string_view name);
 void CloseTextFile(TextFile& file);
 

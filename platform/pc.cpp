@@ -239,15 +239,21 @@ void EndProgram(int status, std::string report, std::string detail) {
 }
 
 void RunError(int code, uint32_t site, std::string_view name, int error) {
+  RunErrorBecause(code, site, error != 0 ? name : std::string_view(),
+                  error != 0 ? std::strerror(error) : "");
+}
+
+void RunErrorBecause(int code, uint32_t site, std::string_view name, std::string_view why) {
   char text[64];
   std::snprintf(text, sizeof text, "Runtime error %03d at %04X:%04X.\n", code & 0xFFFF,
                 static_cast<unsigned>(site >> 16), static_cast<unsigned>(site & 0xFFFF));
   std::string detail;
-  if (!name.empty() && error != 0) {
+  if (!name.empty() && !why.empty()) {
     // The directory the program is in may not be the one it started in.
     std::string path = AbsoluteName(name);
-    // A control byte in a name must not act on the terminal the line goes to.
-    detail = "zelview: " + MessageText(path) + ": " + std::strerror(error) + "\n";
+    // A control byte in a name, or in a reason read from a file, must not act on the
+    // terminal the line goes to.
+    detail = "zelview: " + MessageText(path) + ": " + MessageText(why) + "\n";
   }
   EndProgram(code, text, std::move(detail));
 }

@@ -127,11 +127,15 @@ inline constexpr int KeysRanOut = -1;  // a test script ran dry: the run just st
 // the operation was on a file or directory, name and errno add the line a Linux user
 // reads: "zelview: NAME: Permission denied", the name made absolute.
 [[noreturn]] void RunError(int code, uint32_t site, std::string_view name = {}, int error = 0);
+// The same with the reason in words, where no errno says it (a damaged archive).
+[[noreturn]] void RunErrorBecause(int code, uint32_t site, std::string_view name,
+                                  std::string_view why);
 inline constexpr uint32_t SiteOpenText = 0x10000001;
 inline constexpr uint32_t SiteReadText = 0x10000002;
 inline constexpr uint32_t SiteCloseText = 0x10000003;
 inline constexpr uint32_t SiteChangeDirectory = 0x10000004;
 inline constexpr uint32_t SiteSearchDirectory = 0x10000005;
+inline constexpr uint32_t SiteReadArchive = 0x10000006;
 inline constexpr uint32_t SiteAllocate = 0x20000001;
 inline constexpr uint32_t SiteAllocateOutside = 0x20000002;
 inline constexpr int OutOfMemoryCode = 203;

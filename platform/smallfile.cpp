@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/archive.h"
+
 namespace {
 
 std::string Unreadable(int error) {
@@ -18,6 +20,7 @@ std::string Unreadable(int error) {
 
 SmallFile ReadSmallFile(std::string_view path, size_t max_kib, std::string& bytes,
                         std::string& fault) {
+  if (ArchiveServes(path)) return ReadArchiveSmallFile(path, max_kib, bytes, fault);
   bytes.clear();
   fault.clear();
   std::string name(path);

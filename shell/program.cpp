@@ -3,6 +3,8 @@
 
 #include "infopage/infopage.h"
 #include "lister/lister.h"
+#include "platform/archive.h"
+#include "platform/dirsearch.h"
 #include "platform/output.h"
 #include "platform/pc.h"
 #include "platform/run.h"
@@ -61,9 +63,19 @@ void TakeScreen() {
 [[noreturn]] void ProgramMain(const std::vector<std::string>& words) {
   ResetProgram();
   ConsoleStart();
-  // The pack's own screens serve the whole run, whichever directory it moves to; what
-  // is wrong with them is said once the display is given back.
-  if (std::string fault = TakePackScreens(); !fault.empty()) SayAfterRun(fault + "\n");
+  // One word naming an archive opens the lister inside it, as if it were a directory;
+  // one naming a file inside an archive ("PACK.ZIP/TIDES.ZEL") views it from there.
+  const bool inArchive = words.size() == 1 && IsArchiveFile(words[0]);
+  std::string inside = words.size() == 1 ? words[0] : std::string();
+  if (inArchive) {
+    ChangeDirectory(words[0]);
+  } else if (size_t archive = ArchivePrefix(inside); archive > 0) {
+    ChangeDirectory(inside.substr(0, archive));
+    inside.erase(0, archive + 1);
+  }
+  // The pack's own screens, from where the lister starts; what is wrong with them is
+  // said once the display is given back.
+  TakeScreensHere();
   StartupMode = CurrentMode();
   HeapMark = HeapTakeMark();
   ViewerFore = 11;
@@ -71,11 +83,10 @@ void TakeScreen() {
   TabSize = 8;
   LinesHead = nullptr;
   DirHead = nullptr;
-  if (words.size() == 1) {
-    const std::string& name = words[0];
-    if (!FileExists(name)) FatalStop("File not found : '", name);
+  if (words.size() == 1 && !inArchive) {
+    if (!FileExists(inside)) FatalStop("File not found : '", words[0]);
     FillWaveOffsets();
-    LoadTextFile(name, LinesHead);
+    LoadTextFile(inside, LinesHead);
     TakeScreen();
     RunViewer(LinesHead);
     CloseKeyboard();

@@ -11,9 +11,12 @@ constexpr const char* Usage = R"(usage: zelview [FILE]
        zelview-window [FILE]
        zelview --check-art [FILE]
 
-With one FILE, view it. With none (or two and more words), list the current
-directory's *.ZEL files; the first entry, ZELINFO.ZEL, opens the pack's
-information page. zelview runs in the terminal, zelview-window in a window.
+With one FILE, view it (PACK.ZIP/FILE: a file inside an archive); one
+archive (PACK.ZIP, .LZH, .RAR, .7Z, .TAR.GZ, ...) opens the lister inside it.
+With none (or two and more words), list the current directory's *.ZEL files;
+the first entry, ZELINFO.ZEL, opens the pack's information page; archives are
+listed and entered as directories.
+zelview runs in the terminal, zelview-window in a window.
 --check-art checks a pack's own screens (FILE, or ZELVIEW.ART here).
 
 Keys
@@ -47,7 +50,8 @@ Exit status
   0           a normal run, ended with Esc
   1           no terminal (zelview), or no window or font (zelview-window)
   255         "File not found", "Insufficient memory to load", or Ctrl-C
-  2-31, 203   a failing file or directory operation ("Runtime error"): its code
+  2-31, 203   a failing file, directory or archive operation ("Runtime error"):
+              its code
 
 See zelview(1).
 )";

@@ -467,6 +467,12 @@ int LoaderParts = 0;
 void LoadTextFile(std::string_view name, LineNode*& head) {
   TextFile file;
   OpenTextFile(file, name);
+  if (file.TooLarge) {
+    CloseTextFile(file);
+    SetBackground(0);
+    ClearWindow();
+    FatalStop("Insufficient memory to load : '", name);
+  }
   bool decoded = ReadsAsUtf8(file, CharsetFromSetting(CurrentRun.Charset));
   PartsOutcome outcome = PartsOutcome::OutOfRoom;
   if (!decoded && !file.Waits && LoaderParts >= 0) {

@@ -8,7 +8,7 @@
 # With ZEL_FUZZ=ON (clang only; tests/fuzz/run.sh configures such a build of its own) the
 # whole build is instrumented for libFuzzer, address and undefined-behaviour sanitizers,
 # and the fuzzer executables fuzz_loader, fuzz_uncrunch, fuzz_key_decoder, fuzz_font,
-# fuzz_program, fuzz_art and fuzz_names are built.
+# fuzz_program, fuzz_art, fuzz_names and fuzz_archive are built.
 
 option(ZEL_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 
@@ -23,10 +23,10 @@ if(ZEL_FUZZ)
   string(APPEND CMAKE_EXE_LINKER_FLAGS " -fsanitize=address,undefined")
 
   # What the executables share, compiled once.
-  add_library(zelfuzzparts OBJECT tests/fuzz/targets.cpp)
+  add_library(zelfuzzparts OBJECT tests/fuzz/targets.cpp tests/fuzz/archive_target.cpp)
   target_link_libraries(zelfuzzparts PUBLIC zelshell zelterminal zelpixelfiles)
 
-  foreach(target loader uncrunch key_decoder font program art names)
+  foreach(target loader uncrunch key_decoder font program art names archive)
     add_executable(fuzz_${target} tests/fuzz/fuzz_${target}.cpp)
     target_link_libraries(fuzz_${target} PRIVATE zelfuzzparts zelheadless)
     target_link_options(fuzz_${target} PRIVATE -fsanitize=fuzzer)

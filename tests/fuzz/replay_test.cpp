@@ -59,6 +59,7 @@ TEST(FuzzReplay, EachTargetOverItsInputs) {
   Replay("font", FuzzFont);
   Replay("art", FuzzArt);
   Replay("names", FuzzNames);
+  Replay("archive", FuzzArchive);
 }
 
 // Each run of the program target has the fixture as its root directory only while it

@@ -43,6 +43,11 @@ int FuzzNames(const uint8_t* data, size_t size);
 // EnterProgramFixture has succeeded.
 int FuzzProgram(const uint8_t* data, size_t size);
 
+// The bytes as an archive file on the disk: entered, every folder listed, every entry
+// read and the archives in it entered, two levels down, under a small memory cap; every
+// fault ends as a run-time failure or "too large", never with more than the cap.
+int FuzzArchive(const uint8_t* data, size_t size);
+
 // The key script's escape byte: the byte after it is an extended key's scan code.
 inline constexpr uint8_t ScriptExtendedByte = 0;
 // The byte that stands for Ctrl-Break in a key script.

@@ -499,7 +499,7 @@ $(cat "$scratch/cpack.log")"
 
   # The terminal viewer needs no font and no window library.
   check_fields "$terminal" zelview "$version"
-  check_depends "$terminal" "libc6 libtinfo6" "console-data libsdl2-2.0-0 zelview-window"
+  check_depends "$terminal" "libc6 libtinfo6 libarchive13" "console-data libsdl2-2.0-0 zelview-window"
   check_contents "$terminal" "$(terminal_files "$source")" "$source"
   check_readme_size "$terminal" "$source"
   if [ "$window" = window ]; then

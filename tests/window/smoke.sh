@@ -8,13 +8,17 @@
 # Nothing sleeps longer than it takes the program to answer: every wait polls with a
 # deadline.
 #
-#   smoke.sh ZELVIEW_WINDOW PICTURES CLOSE_WINDOW PACKDIR
+# With ARCHIVE (the sample pack as LOWTIDE.ZIP), the same run on `zelview-window
+# ARCHIVE` must show the same information page and exit pictures, read from inside it.
+#
+#   smoke.sh ZELVIEW_WINDOW PICTURES CLOSE_WINDOW PACKDIR [ARCHIVE]
 set -uo pipefail
 
 window=$(realpath "$1")
 pictures=$(realpath "$2")
 close_window=$(realpath "$3")
 pack=$(realpath "$4")
+archive=${5:+$(realpath "$5")}
 work=$(mktemp -d)
 xvfb_pid=""
 trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
@@ -108,6 +112,29 @@ if find_window "$pid"; then
 else
   bad "no window appeared: $(cat "$work/err")"
   finish
+fi
+
+# --- the same run on the pack as an archive: its screens come from inside it -----------
+if [ -n "$archive" ]; then
+  rm -rf "$work/shots"
+  mkdir -p "$work/shots"
+  start ZELVIEW_SHOTS="$work/shots" "$window" "$archive"
+  if find_window "$pid"; then
+    wait_shots 1 || bad "no picture of the lister in the archive"
+    xdotool key --window "$win" Return Down Down Down Escape Escape
+    finish
+    if [ "$status" -eq 0 ]; then ok; else bad "a run in the archive ended with $status"; fi
+    for name in infopage exit; do
+      found=""
+      for shot in "$work/shots"/*.png; do
+        cmp -s "$shot" "$work/expected/$name.png" && found=$shot && break
+      done
+      if [ -n "$found" ]; then ok; else bad "in the archive, no $name picture"; fi
+    done
+  else
+    bad "no window on the archive: $(cat "$work/err")"
+    finish
+  fi
 fi
 
 # --- the window shows exactly the composed dots at 1:1, scale 1 -----------------------
