@@ -1,0 +1,224 @@
+# The helpers every end-to-end script shares: the real zelview in a real terminal (tmux,
+# 80x25), read back from the screen with capture-pane. Keys go in with send-keys;
+# nothing here sleeps longer than it takes the program to answer (every wait polls the
+# screen with a deadline). Each screen can also be compared cell by cell, glyphs and
+# colours, with the picture the headless front end computes for the same words and keys
+# (model_dump). Each script has its own tmux server and its own temporary directory, so
+# the scripts run side by side.
+#
+# A script sources this file first, with its own arguments still in place:
+#   SCRIPT ZELVIEW PACKDIR MODEL_DUMP [FAULT_SHIM] [what the script itself takes...]
+# and ends with `finish`. It finds the files below in $work: SIXTY.ZEL (60 numbered
+# lines), ESCAPES.ZEL, and $work/model (SIXTY.ZEL and a copy of the pack, $model_pack)
+# for the runs compared with the model.
+set -uo pipefail
+ulimit -c 0  # the crash-signal cases leave no core files
+
+zelview=$(realpath "$1")
+pack=$(realpath "$2")
+# The model sits beside zelview when the build has it; without it the screens are still
+# walked, only not compared.
+model=$(realpath "${3:-$(dirname "$zelview")/model_dump}" 2>/dev/null)
+[ -x "$model" ] || { echo "model_dump not built: screens are not compared with the model"; model=""; }
+# The LD_PRELOAD library that injects faults (fault_shim.cpp); without it those cases
+# are left out.
+shim=$(realpath "${4:-$(dirname "$zelview")/tests/libfault_shim.so}" 2>/dev/null)
+[ -f "$shim" ] || { echo "fault_shim not built: the injected faults are not tried"; shim=""; }
+work=$(mktemp -d)
+sock="zele2e$$"
+trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+runs=0
+
+passed=0
+failed=0
+
+ok() { passed=$((passed + 1)); }
+bad() {
+  failed=$((failed + 1))
+  echo "FAIL: $*"
+  echo "---- screen ----"
+  screen | sed 's/^/| /'
+  echo "----------------"
+}
+
+screen() { tmux -L "$sock" capture-pane -p -t e2e 2>/dev/null; }
+screen_colours() { tmux -L "$sock" capture-pane -p -e -t e2e 2>/dev/null; }
+keys() { tmux -L "$sock" send-keys -t e2e "$@"; }
+
+# Waits (up to 5 s) until the screen holds text.
+wait_for() {
+  local text=$1
+  for _ in $(seq 1 100); do
+    if screen | grep -qF -- "$text"; then return 0; fi
+    sleep 0.05
+  done
+  return 1
+}
+
+expect_screen() {  # expect_screen TEXT WHAT
+  if wait_for "$1"; then ok; else bad "$2: no \"$1\" on the screen"; fi
+}
+
+row() { screen | sed -n "${1}p"; }
+
+# Waits (up to 5 s) until the screen no longer holds text.
+expect_gone() {  # expect_gone TEXT WHAT
+  for _ in $(seq 1 100); do
+    if ! screen | grep -qF -- "$1"; then ok; return; fi
+    sleep 0.05
+  done
+  bad "$2: \"$1\" still on the screen"
+}
+
+expect_row() {  # expect_row N TEXT WHAT
+  local got
+  for _ in $(seq 1 100); do
+    got=$(row "$1")
+    [[ "$got" == *"$2"* ]] && { ok; return; }
+    sleep 0.05
+  done
+  bad "$3: row $1 is \"$got\", wanted \"$2\""
+}
+
+# start TERM COLORTERM COMMAND...: a fresh terminal (80x25, or $cols x $lines) in $here
+# (or the work directory) running the command, which reports its exit status and the
+# terminal's settings when it ends.
+start() {
+  local term=$1 colorterm=$2
+  shift 2
+  local dir=${here:-$work}
+  tmux -L "$sock" kill-server 2>/dev/null
+  runs=$((runs + 1))
+  sock="zele2e$$-$runs"
+  local cmd
+  printf -v cmd '%q ' "$@"
+  tmux -L "$sock" -f /dev/null new-session -d -x "${cols:-80}" -y "${lines:-25}" -s e2e \
+    "cd $(printf %q "$dir"); export TERM=$term COLORTERM=$colorterm; $cmd; echo \"[exit \$?]\"; stty -a > $work/stty; exec sleep 600"
+  tmux -L "$sock" set-option -t e2e status off >/dev/null
+}
+
+expect_exit() {  # expect_exit STATUS WHAT
+  if wait_for "[exit $1]"; then ok; else bad "$2: no exit status $1"; fi
+  expect_restored "$2"
+}
+
+# The run has ended: the terminal is back in cooked mode, the cursor shown and the
+# normal screen back.
+expect_restored() {  # expect_restored WHAT
+  for _ in $(seq 1 100); do [ -s "$work/stty" ] && break; sleep 0.05; done
+  if grep -q -- ' icanon' "$work/stty" && grep -q -- ' echo ' "$work/stty"; then
+    ok
+  else
+    bad "$1: terminal not back in cooked mode: $(cat "$work/stty" 2>/dev/null)"
+  fi
+  rm -f "$work/stty"
+  # The terminal's own state: the cursor shown and the normal screen back.
+  local state
+  state=$(tmux -L "$sock" display-message -p -t e2e '#{cursor_flag} #{alternate_on}')
+  if [ "$state" = "1 0" ]; then ok; else bad "$1: cursor flag and alternate screen are $state"; fi
+}
+
+# A file of numbered lines.
+for i in $(seq 1 60); do printf 'Line %d\r\n' "$i"; done > "$work/SIXTY.ZEL"
+printf 'bad \033]0;owned\007 title \033[2J clear \233 csi\r\n' > "$work/ESCAPES.ZEL"
+mkdir -p "$work/model"
+cp -r "$pack" "$work/model/pack"
+cp "$work/SIXTY.ZEL" "$work/model/"
+model_pack=$work/model/pack
+
+# raw_start TERM WORDS...: as start, with every byte the program writes to the terminal
+# recorded in $work/raw (the program starts once the recording runs).
+raw_start() {
+  local term=$1
+  shift
+  rm -f "$work/raw"
+  start "$term" "" sh -c 'sleep 0.3; exec "$@"' sh "$zelview" "$@"
+  tmux -L "$sock" pipe-pane -t e2e -o "cat >> $(printf %q "$work/raw")"
+}
+raw_has() { grep -qF -- "$1" "$work/raw" 2>/dev/null; }
+
+# The depth the terminal front end picks: 24-bit where COLORTERM says so, else the cube
+# for the 256-colour types (neither has the RGB flag), else the 16 ANSI colours.
+depth_of() {  # depth_of TERM COLORTERM
+  if [ "$2" = truecolor ]; then
+    echo direct
+  elif [[ "$1" == *256color ]]; then
+    echo cube
+  else
+    echo ansi
+  fi
+}
+
+# session DIR TERM COLORTERM WORDS...: starts the program and remembers what the model
+# needs to replay the run; press adds keys to both.
+session() {
+  s_dir=$1 s_depth=$(depth_of "$2" "$3")
+  s_words=("${@:4}")
+  s_keys=""
+  here=$s_dir start "$2" "$3" "$zelview" "${@:4}"
+}
+
+tmux_key() {
+  case $1 in
+    PgUp) echo PageUp ;;
+    PgDn) echo PageDown ;;
+    Ins) echo IC ;;
+    Del) echo DC ;;
+    Esc) echo Escape ;;
+    *) echo "$1" ;;
+  esac
+}
+
+# press KEY...: model key names (see model_dump.cpp); a word that is no key name is typed.
+press() {
+  local k
+  for k in "$@"; do
+    case $k in
+      Up | Down | Left | Right | PgUp | PgDn | Home | End | Ins | Del | F[0-9] | F10 | Esc | Enter | Tab | BSpace | Space | C-c)
+        keys "$(tmux_key "$k")"
+        # A lone Esc is told from a key sequence by a pause after it.
+        [ "$k" = Esc ] && sleep 0.1
+        ;;
+      *) keys -l "$k" ;;
+    esac
+    s_keys+=" $k"
+  done
+}
+
+# same_as_model WHAT: waits (up to 5 s) until every cell of the terminal's top left 80x25
+# shows what the model shows after the same keys.
+same_as_model() {
+  local diff=""
+  [ -n "$model" ] || { sleep 0.2; return 0; }
+  for _ in $(seq 1 50); do
+    screen_colours > "$work/capture"
+    if diff=$(cd "$s_dir" && "$model" --depth "$s_depth" --compare "$work/capture" --keys "$s_keys" -- "${s_words[@]}"); then
+      ok
+      return
+    fi
+    sleep 0.1
+  done
+  bad "$1: the terminal and the model differ after keys [$s_keys]:"$'\n'"$diff"
+}
+
+# step WHAT KEY...: presses the keys and compares the result with the model.
+step() {
+  local what=$1
+  shift
+  press "$@"
+  same_as_model "$what"
+}
+
+resize() { tmux -L "$sock" resize-window -t e2e -x "$1" -y "$2" 2>/dev/null; }
+
+program_pid() {  # the zelview under the pane's shell
+  local shell
+  shell=$(tmux -L "$sock" display-message -p -t e2e '#{pane_pid}')
+  pgrep -P "$shell" | head -1
+}
+
+# Ends the script: the count of checks, and a status that fails when one did.
+finish() {
+  echo "$passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+}

@@ -1,0 +1,241 @@
+#!/usr/bin/env bash
+# End-to-end, the screens and words once each: the dialogs, the lister on the sample
+# pack, a pack's own screens and --check-art, a file of escape sequences, the missing
+# file, the wheel, a terminal that cannot place the cursor, --help, typed-ahead keys,
+# Ctrl-C, no terminal; then a 16-colour terminal and a directory change against the model.
+#
+#   screens.sh ZELVIEW PACKDIR MODEL_DUMP FAULT_SHIM
+. "$(dirname "$0")/lib.sh"
+
+# The dialogs, once each, in the real terminal.
+start xterm-256color truecolor "$zelview" SIXTY.ZEL
+expect_row 25 "F1-Help" "dialogs viewer"
+keys F1
+expect_screen "-- ZEL-VIEW Online Help --" "help opens"
+keys Escape
+expect_gone "Online Help" "help closes"
+expect_row 12 "Line 12" "the page is back"
+keys s
+expect_screen "Search for:" "search prompt"
+keys "line 42" Enter
+expect_row 1 "Line 42" "search finds the line"
+expect_gone "Search for:" "search prompt closes"
+keys s
+keys "nowhere" Enter
+expect_screen "String Not Found!" "search miss"
+keys Space
+expect_gone "String Not Found!" "notice closes"
+keys Tab
+expect_screen "Tab Spaces:" "tab prompt"
+keys x Enter
+expect_screen "Numbers only!" "tab prompt refuses a letter"
+keys DC DC 4 Enter
+expect_gone "Tab Spaces:" "tab prompt closes"
+keys c
+expect_screen "Color Selection" "colour selection"
+keys Up Right Escape
+expect_gone "Color Selection" "colours close"
+line=$(screen_colours | sed -n 1p)
+if [[ "$line" == *"38;2;255;85;85"* && "$line" == *"48;2;0;0;170"* ]]; then ok; else bad "new colours not in force: $line"; fi
+keys Escape
+expect_exit 0 "dialogs Esc"
+
+# The lister on the sample pack: the information page, a file, a subdirectory and back.
+cp -r "$pack" "$work/pack"
+tmux -L "$sock" kill-server 2>/dev/null
+start xterm-256color truecolor sh -c "cd pack && exec \"\$0\"" "$zelview"
+expect_screen 'Current Mask :"*.ZEL' "lister opens"
+expect_screen "pack Low Tide" "the sample pack's own lister"
+expect_screen "ZELINFO.ZEL" "lister info entry"
+keys Enter
+expect_screen "about this pack" "information page"
+keys Down Down Down
+expect_screen "ESC to exit" "information page title bar"
+keys Escape
+expect_gone "about this pack" "information page closes"
+expect_screen 'Current Mask :"*.ZEL' "back from the information page"
+keys m
+expect_screen "File Mask :" "mask prompt"
+keys DC DC DC DC DC "*.*" Enter
+expect_gone "File Mask :" "mask prompt closes"
+expect_screen "EXTRAS" "mask *.* lists the subdirectory"
+for _ in $(seq 1 12); do
+  row=$(screen | grep -n "EXTRAS" | head -1 | cut -d: -f1)
+  bar=$(screen_colours | sed -n "${row}p")
+  [[ "$bar" == *"48;2;0;170;170"*EXTRAS* ]] && break
+  keys Down
+  sleep 0.1
+done
+keys Enter
+expect_screen "OUTTAKE.ZEL" "inside the subdirectory"
+for _ in $(seq 1 6); do
+  bar=$(screen_colours | grep -F '..' | head -1)
+  [[ "$bar" == *"48;2;0;170;170"* ]] && break
+  keys Down
+  sleep 0.1
+done
+keys Enter
+expect_screen "EXTRAS" "back in the pack"
+keys Escape
+expect_exit 0 "lister Esc"
+expect_screen "ZEL-View v2.0" "exit screen after the lister"
+
+# A pack's own screens come from its ZELVIEW.ART: the sample pack's lister is its own
+# (above); a directory without the file shows zelview's own, and so does one whose file
+# is faulty, the fault said on stderr once the terminal is back, the status still 0.
+mkdir -p "$work/plain" "$work/faulty"
+printf 'Plain.\r\n' > "$work/plain/ONE.ZEL"
+start xterm-256color truecolor sh -c "cd plain && exec \"\$0\"" "$zelview"
+expect_screen "WHAT IS A PACK" "no ZELVIEW.ART: zelview's own lister"
+keys Enter
+expect_screen "about zelview" "no ZELVIEW.ART: zelview's own information page"
+keys Escape
+expect_screen "ONE.ZEL" "no ZELVIEW.ART: back in the list"
+keys Escape
+expect_exit 0 "no ZELVIEW.ART: Esc"
+expect_screen "thanks for reading" "no ZELVIEW.ART: zelview's own exit screen"
+{
+  printf 'screen ListerScreen\ntop 1\n[glyphs]\n01|a\xe2\x82\xacb\n'
+  printf '[fore]\n01|777\n[back]\n01|000\n'
+} > "$work/faulty/ZELVIEW.ART"
+start xterm-256color truecolor sh -c "cd faulty && exec \"\$0\" 2>../fault.txt" "$zelview"
+expect_screen "WHAT IS A PACK" "faulty ZELVIEW.ART: zelview's own lister"
+keys Escape
+expect_exit 0 "faulty ZELVIEW.ART: Esc"
+want="ZELVIEW.ART: line 4: column 2: a character code page 437 does not have"
+if [[ "$(cat "$work/fault.txt")" == "$want"* ]]; then ok; else bad "faulty ZELVIEW.ART: stderr is \"$(cat "$work/fault.txt")\""; fi
+
+# --check-art: the sample pack's file passes, the faulty one fails with the same message.
+if out=$("$zelview" --check-art "$pack/ZELVIEW.ART" 2>&1); then ok; else bad "--check-art on the sample pack: $out"; fi
+out=$(cd "$work/faulty" && "$zelview" --check-art 2>&1)
+status=$?
+if [ $status -eq 1 ] && [[ "$out" == "$want"* ]]; then ok; else bad "--check-art on a faulty file: status $status, \"$out\""; fi
+
+# A file holding escape sequences: shown as glyphs, never obeyed.
+start xterm-256color truecolor "$zelview" ESCAPES.ZEL
+expect_row 1 "bad ←]0;owned title ←[2J clear ¢ csi" "escape bytes as glyphs (the BEL only beeps)"
+if [ "$(tmux -L "$sock" display-message -p -t e2e '#{pane_title}')" = owned ]; then
+  bad "a file's bytes set the terminal title"
+else
+  ok
+fi
+keys Escape
+expect_exit 0 "escapes Esc"
+
+# A missing file: the banner and the message, status 255.
+start xterm-256color truecolor "$zelview" missing.txt
+expect_screen "File not found : 'missing.txt'" "missing file message"
+expect_screen "ZEL-View v2.0 by Vandrel [qk]" "missing file banner"
+expect_exit 255 "missing file"
+
+
+# The wheel: a terminal that reports the mouse as xterm does is asked for its
+# alternate-scroll mode (the wheel as Up and Down, selection still the terminal's),
+# and the mode is reset on the way out, by Esc and by a signal alike.
+raw_start xterm-256color SIXTY.ZEL
+expect_row 25 "F1-Help" "wheel as keys: viewer up"
+keys Escape
+expect_exit 0 "wheel as keys: Esc"
+if raw_has $'\e[?1007h' && raw_has $'\e[?1007l'; then ok; else bad "alternate scroll not asked for and reset"; fi
+raw_start xterm-256color SIXTY.ZEL
+expect_row 25 "F1-Help" "wheel as keys: viewer up for SIGTERM"
+kill -TERM "$(pgrep -P "$(tmux -L "$sock" display-message -p -t e2e '#{pane_pid}')" | head -1)"
+expect_exit 143 "wheel as keys: SIGTERM"
+if raw_has $'\e[?1007l'; then ok; else bad "alternate scroll not reset on SIGTERM"; fi
+
+# A terminal that cannot place the cursor: refused in one line, status 1, and not one
+# escape sequence written, nor for the banner of a missing file.
+raw_start dumb SIXTY.ZEL
+expect_screen "zelview: this terminal (TERM=dumb) cannot place the cursor" "TERM=dumb refused"
+expect_exit 1 "TERM=dumb"
+if raw_has $'\e'; then bad "TERM=dumb got escape sequences: $(od -c "$work/raw" | head -3)"; else ok; fi
+raw_start dumb missing.txt
+expect_screen "File not found : 'missing.txt'" "TERM=dumb missing file"
+expect_exit 255 "TERM=dumb missing file"
+if raw_has $'\e'; then bad "TERM=dumb banner got escape sequences"; else ok; fi
+
+# The same message to a file: lines end in LF alone, not the console's CR LF.
+"$zelview" missing.txt >"$work/message.out" 2>"$work/message.err" </dev/null
+if grep -q "File not found : 'missing.txt'" "$work/message.err" && ! grep -q $'\r' "$work/message.err"; then
+  ok
+else
+  bad "a message to a file: $(od -c "$work/message.err" | head -3)"
+fi
+
+# --help and --version answer on standard output with status 0, no terminal needed.
+if "$zelview" --help </dev/null | grep -q "^usage: zelview \[FILE\]" &&
+   "$zelview" --version </dev/null | grep -qE "^zelview [0-9]+\.[0-9]+"; then
+  ok
+else
+  bad "--help or --version did not answer"
+fi
+
+# Typed ahead: keys typed after the last Esc, during the exit effects, are left for the
+# shell, as the DOS keyboard buffer kept them; here the shell is a read that waits.
+typed_ahead() {  # typed_ahead WHAT SHOWN WORDS...: SHOWN is on the screen once it is up
+  local what=$1 shown=$2
+  shift 2
+  start xterm-256color truecolor sh -c '"$@"; IFS= read -r line; echo "the shell read: $line"' sh "$zelview" "$@"
+  expect_screen "$shown" "$what: up"
+  keys Escape
+  sleep 0.2
+  keys "echo typed-ahead"
+  for _ in $(seq 1 100); do
+    [ "$(tmux -L "$sock" display-message -p -t e2e '#{alternate_on}')" = 0 ] && break
+    sleep 0.05
+  done
+  keys Enter
+  expect_screen "the shell read: echo typed-ahead" "$what: the typed command reached the shell"
+  expect_exit 0 "$what"
+}
+typed_ahead "typed ahead after the viewer" "F1-Help" SIXTY.ZEL
+here=$pack typed_ahead "typed ahead after the lister" "ZELINFO.ZEL"
+
+# Ctrl-C in the viewer ends the run with 255 and a sane terminal.
+start xterm-256color truecolor "$zelview" SIXTY.ZEL
+expect_row 25 "F1-Help" "Ctrl-C viewer"
+keys C-c
+expect_exit 255 "Ctrl-C"
+
+# No terminal on standard input: one line and a non-zero status, no spin.
+out=$("$zelview" "$work/SIXTY.ZEL" </dev/null 2>&1 >/dev/null)
+status=$?
+if [ $status -ne 0 ] && [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ]; then ok; else bad "no terminal: status $status, said: $out"; fi
+# A 16-colour terminal: the ANSI colours, red and blue swapped from the VGA order.
+session "$work/model" xterm "" SIXTY.ZEL
+same_as_model "16 colours viewer"
+step "16 colours PgDn" PgDn
+step "16 colours help" F1
+step "16 colours help closed" Esc
+step "16 colours colours" c Up Up Left
+step "16 colours colours kept" Esc
+press Esc
+expect_exit 0 "16 colours viewer Esc"
+session "$model_pack" xterm ""
+same_as_model "16 colours lister"
+step "16 colours information page" Enter Down
+step "16 colours information page closed" Esc
+press Esc
+expect_exit 0 "16 colours lister Esc"
+
+# A directory change, against the model: into EXTRAS and back up.
+session "$model_pack" xterm-256color truecolor
+same_as_model "directory lister"
+press m Del Del Del Del Del "*.*" Enter
+same_as_model "directory mask"
+for n in $(seq 1 12); do
+  line=$(screen_colours | grep -F EXTRAS | head -1)
+  [[ "$line" == *"48;2;0;170;170"*EXTRAS* ]] && break
+  step "directory bar $n" Down
+done
+step "directory entered" Enter
+expect_screen "OUTTAKE.ZEL" "directory entered shows its files"
+for n in $(seq 1 6); do
+  line=$(screen_colours | grep -F '..' | head -1)
+  [[ "$line" == *"48;2;0;170;170"* ]] && break
+  step "directory up bar $n" Down
+done
+step "directory left" Enter
+press Esc
+expect_exit 0 "directory Esc"
+finish
