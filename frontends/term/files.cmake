@@ -12,6 +12,7 @@ set(ZEL_TERM_PURE_SOURCES
 set(ZEL_TERM_SOURCES
   ${CMAKE_SOURCE_DIR}/frontends/term/signals.cpp
   ${CMAKE_SOURCE_DIR}/frontends/term/term.cpp
+  ${CMAKE_SOURCE_DIR}/frontends/term/ready.cpp
   ${ZEL_TERM_PURE_SOURCES}
 )
 set(ZEL_TERM_LIBRARIES tinfo)

@@ -1,10 +1,13 @@
 # The helpers every end-to-end script shares: the real zelview in a real terminal (tmux,
-# 80x25), read back from the screen with capture-pane. Keys go in with send-keys;
-# nothing here sleeps longer than it takes the program to answer (every wait polls the
-# screen with a deadline). Each screen can also be compared cell by cell, glyphs and
-# colours, with the picture the headless front end computes for the same words and keys
-# (model_dump). Each script has its own tmux server and its own temporary directory, so
-# the scripts run side by side.
+# 80x25), read back from the screen with capture-pane. Keys go in with send-keys. Each
+# screen can also be compared cell by cell, glyphs and colours, with the picture the
+# headless front end computes for the same words and keys (model_dump). Each script has
+# its own tmux server and its own temporary directory, so the scripts run side by side.
+#
+# No wait sleeps on the chance that the program is done by then: zelview says when its
+# picture is out and it waits for a key (the test hook ZELVIEW_READY, a FIFO here), the
+# pane's shell says when a run has ended, and every wait looks at the screen when one of
+# them speaks, for at most 5 s.
 #
 # A script sources this file first, with its own arguments still in place:
 #   SCRIPT ZELVIEW PACKDIR MODEL_DUMP [FAULT_SHIM] [what the script itself takes...]
@@ -29,6 +32,30 @@ sock="zele2e$$"
 trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 runs=0
 
+# The FIFO both zelview and the pane's shell write their lines to. The harness holds it
+# open both ways, so that neither writer waits for a reader.
+ready=$work/ready
+mkfifo "$ready"
+exec {ready_fd}<>"$ready"
+
+# Drops the lines said so far: the next one answers what is done next.
+forget_ready() {
+  while read -r -t 0 -u "$ready_fd"; do read -r -u "$ready_fd" _; done
+}
+
+# settle COMMAND...: true as soon as COMMAND is, false when it still is not after 5 s.
+# Between tries it waits for the next line on the FIFO; once one came it looks again
+# 10 ms later too, as tmux may show the last bytes a moment after they were written;
+# what comes without a key wait (an animation, a process ending) is looked for every
+# 0.1 s.
+settle() {
+  local end=$((${EPOCHREALTIME/./} + 5000000)) wait=0.1
+  until "$@"; do
+    [ "${EPOCHREALTIME/./}" -lt "$end" ] || return 1
+    if read -r -t "$wait" -u "$ready_fd" _; then wait=0.01; else wait=0.1; fi
+  done
+}
+
 passed=0
 failed=0
 
@@ -43,17 +70,17 @@ bad() {
 
 screen() { tmux -L "$sock" capture-pane -p -t e2e 2>/dev/null; }
 screen_colours() { tmux -L "$sock" capture-pane -p -e -t e2e 2>/dev/null; }
-keys() { tmux -L "$sock" send-keys -t e2e "$@"; }
+keys() {
+  forget_ready
+  tmux -L "$sock" send-keys -t e2e "$@"
+}
+
+shows() { screen | grep -qF -- "$1"; }
+shows_not() { ! shows "$1"; }
+differs_from() { [ "$(screen_colours)" != "$1" ]; }  # differs_from SCREEN_COLOURS
 
 # Waits (up to 5 s) until the screen holds text.
-wait_for() {
-  local text=$1
-  for _ in $(seq 1 100); do
-    if screen | grep -qF -- "$text"; then return 0; fi
-    sleep 0.05
-  done
-  return 1
-}
+wait_for() { settle shows "$1"; }
 
 expect_screen() {  # expect_screen TEXT WHAT
   if wait_for "$1"; then ok; else bad "$2: no \"$1\" on the screen"; fi
@@ -63,21 +90,17 @@ row() { screen | sed -n "${1}p"; }
 
 # Waits (up to 5 s) until the screen no longer holds text.
 expect_gone() {  # expect_gone TEXT WHAT
-  for _ in $(seq 1 100); do
-    if ! screen | grep -qF -- "$1"; then ok; return; fi
-    sleep 0.05
-  done
-  bad "$2: \"$1\" still on the screen"
+  if settle shows_not "$1"; then ok; else bad "$2: \"$1\" still on the screen"; fi
+}
+
+row_has() {  # row_has N TEXT, the row left in got
+  got=$(row "$1")
+  [[ "$got" == *"$2"* ]]
 }
 
 expect_row() {  # expect_row N TEXT WHAT
   local got
-  for _ in $(seq 1 100); do
-    got=$(row "$1")
-    [[ "$got" == *"$2"* ]] && { ok; return; }
-    sleep 0.05
-  done
-  bad "$3: row $1 is \"$got\", wanted \"$2\""
+  if settle row_has "$1" "$2"; then ok; else bad "$3: row $1 is \"$got\", wanted \"$2\""; fi
 }
 
 # start TERM COLORTERM COMMAND...: a fresh terminal (80x25, or $cols x $lines) in $here
@@ -88,12 +111,13 @@ start() {
   shift 2
   local dir=${here:-$work}
   tmux -L "$sock" kill-server 2>/dev/null
+  forget_ready
   runs=$((runs + 1))
   sock="zele2e$$-$runs"
   local cmd
   printf -v cmd '%q ' "$@"
   tmux -L "$sock" -f /dev/null new-session -d -x "${cols:-80}" -y "${lines:-25}" -s e2e \
-    "cd $(printf %q "$dir"); export TERM=$term COLORTERM=$colorterm; $cmd; echo \"[exit \$?]\"; stty -a > $work/stty; exec sleep 600"
+    "cd $(printf %q "$dir"); export TERM=$term COLORTERM=$colorterm ZELVIEW_READY=$ready; $cmd; echo \"[exit \$?]\"; stty -a > $work/stty; echo ended > $ready; exec sleep 600"
   tmux -L "$sock" set-option -t e2e status off >/dev/null
 }
 
@@ -105,7 +129,7 @@ expect_exit() {  # expect_exit STATUS WHAT
 # The run has ended: the terminal is back in cooked mode, the cursor shown and the
 # normal screen back.
 expect_restored() {  # expect_restored WHAT
-  for _ in $(seq 1 100); do [ -s "$work/stty" ] && break; sleep 0.05; done
+  settle test -s "$work/stty"
   if grep -q -- ' icanon' "$work/stty" && grep -q -- ' echo ' "$work/stty"; then
     ok
   else
@@ -127,13 +151,16 @@ cp "$work/SIXTY.ZEL" "$work/model/"
 model_pack=$work/model/pack
 
 # raw_start TERM WORDS...: as start, with every byte the program writes to the terminal
-# recorded in $work/raw (the program starts once the recording runs).
+# recorded in $work/raw (the program starts once the recording runs: the pane's shell
+# waits for a line on a FIFO of its own).
 raw_start() {
   local term=$1
   shift
-  rm -f "$work/raw"
-  start "$term" "" sh -c 'sleep 0.3; exec "$@"' sh "$zelview" "$@"
+  rm -f "$work/raw" "$work/gate"
+  mkfifo "$work/gate"
+  start "$term" "" sh -c 'read -r _ < "$0"; exec "$@"' "$work/gate" "$zelview" "$@"
   tmux -L "$sock" pipe-pane -t e2e -o "cat >> $(printf %q "$work/raw")"
+  echo go > "$work/gate"
 }
 raw_has() { grep -qF -- "$1" "$work/raw" 2>/dev/null; }
 
@@ -185,20 +212,23 @@ press() {
   done
 }
 
+# The terminal's top left 80x25 shows what the model shows after the same keys; what
+# differs is left in diff.
+matches_model() {
+  screen_colours > "$work/capture"
+  diff=$(cd "$s_dir" && "$model" --depth "$s_depth" --compare "$work/capture" --keys "$s_keys" -- "${s_words[@]}")
+}
+
 # same_as_model WHAT: waits (up to 5 s) until every cell of the terminal's top left 80x25
 # shows what the model shows after the same keys.
 same_as_model() {
   local diff=""
   [ -n "$model" ] || { sleep 0.2; return 0; }
-  for _ in $(seq 1 50); do
-    screen_colours > "$work/capture"
-    if diff=$(cd "$s_dir" && "$model" --depth "$s_depth" --compare "$work/capture" --keys "$s_keys" -- "${s_words[@]}"); then
-      ok
-      return
-    fi
-    sleep 0.1
-  done
-  bad "$1: the terminal and the model differ after keys [$s_keys]:"$'\n'"$diff"
+  if settle matches_model; then
+    ok
+  else
+    bad "$1: the terminal and the model differ after keys [$s_keys]:"$'\n'"$diff"
+  fi
 }
 
 # step WHAT KEY...: presses the keys and compares the result with the model.

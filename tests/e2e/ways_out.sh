@@ -2,7 +2,7 @@
 # End-to-end, the other ways out: Ctrl-C in a dialog, in the lister and during a long
 # load, the terminal closed, memory that runs out (the cap, ulimit -v, operator new), a
 # directory that cannot be read, and the run-time failures, each with the terminal given
-# back.
+# back; and the test hook that never holds a run up.
 #
 #   ways_out.sh ZELVIEW PACKDIR MODEL_DUMP FAULT_SHIM
 . "$(dirname "$0")/lib.sh"
@@ -39,12 +39,8 @@ start xterm-256color truecolor "$zelview" SIXTY.ZEL
 expect_row 25 "F1-Help" "hangup viewer up"
 pid=$(program_pid)
 tmux -L "$sock" kill-pane -t e2e 2>/dev/null
-gone=no
-for _ in $(seq 1 100); do
-  kill -0 "$pid" 2>/dev/null || { gone=yes; break; }
-  sleep 0.05
-done
-if [ $gone = yes ]; then ok; else bad "zelview lives on after its terminal closed"; kill -KILL "$pid"; fi
+ended() { ! kill -0 "$1" 2>/dev/null; }
+if settle ended "$pid"; then ok; else bad "zelview lives on after its terminal closed"; kill -KILL "$pid"; fi
 
 # The memory cap set small: "Insufficient memory to load", 255.
 for i in $(seq 1 2000); do printf 'row %d\r\n' "$i"; done > "$work/BIG.ZEL"
@@ -106,4 +102,25 @@ keys Down Enter
 expect_screen "Runtime error 003 at 1000:0004." "directory removed: report"
 expect_screen "zelview: $work/rt3/GONE.ZEL: No such file or directory" "directory removed: what and why"
 expect_exit 3 "directory removed after the scan"
+
+# The test hook ZELVIEW_READY (every wait here uses it): a regular file gets a numbered
+# line for each wait for a key, and a FIFO nobody reads, or a directory, never holds
+# the run up.
+: >"$work/ready.txt"
+start xterm-256color truecolor env ZELVIEW_READY="$work/ready.txt" "$zelview" SIXTY.ZEL
+expect_row 25 "F1-Help" "hook in a file: viewer up"
+keys Down
+expect_row 1 "Line 2" "hook in a file: Down"
+keys Escape
+expect_exit 0 "hook in a file: Esc"
+if [ "$(head -2 "$work/ready.txt")" = $'ready 1\nready 2' ]; then ok; else bad "hook in a file: $(head -3 "$work/ready.txt")"; fi
+mkfifo "$work/unread"
+for hook in "$work/unread" "$work"; do
+  start xterm-256color truecolor env ZELVIEW_READY="$hook" "$zelview" SIXTY.ZEL
+  expect_row 25 "F1-Help" "hook $hook: viewer up"
+  keys Down
+  expect_row 1 "Line 2" "hook $hook: Down"
+  keys Escape
+  expect_exit 0 "hook $hook: Esc"
+done
 finish
