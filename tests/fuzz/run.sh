@@ -18,7 +18,9 @@ targets=(loader uncrunch key_decoder font program art)
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DZEL_FUZZ=ON -DZEL_TESTS=OFF -DZEL_WERROR=ON >/dev/null
-cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target "${targets[@]/#/fuzz_}"
+# ZEL_BUILD_NICE: the build's niceness (./zel test builds this beside other work).
+${ZEL_BUILD_NICE:+nice -n "$ZEL_BUILD_NICE"} cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" \
+  --target "${targets[@]/#/fuzz_}"
 
 work=$(mktemp -d /tmp/zelfuzz-XXXXXX)
 trap 'rm -rf "$work"' EXIT
