@@ -4,20 +4,24 @@
 #include <gtest/gtest.h>
 
 #include "platform/pc.h"
+#include "tests/support/cases.h"
 
 namespace {
 
 TEST(Heap, CapTexts) {
-  struct Case {
-    const char* Text;
-    size_t Bytes;
-  };
-  for (Case c : {Case{"65536", 65536}, Case{"64K", 65536}, Case{"64k", 65536},
-                 Case{"512M", size_t{512} << 20}, Case{"2G", size_t{2} << 30},
-                 Case{"2GB", size_t{2} << 30}, Case{"", 0}, Case{"lots", 0}, Case{"12X", 0},
-                 Case{"-5", 0}, Case{"99999999999999999999999", 0}}) {
-    EXPECT_EQ(ParseHeapCap(c.Text), c.Bytes) << c.Text;
-  }
+  using Case = TableCase<std::string, size_t>;
+  const Case cases[] = {{"65536", 65536},
+                        {"64K", 65536},
+                        {"64k", 65536},
+                        {"512M", size_t{512} << 20},
+                        {"2G", size_t{2} << 30},
+                        {"2GB", size_t{2} << 30},
+                        {"", 0},
+                        {"lots", 0},
+                        {"12X", 0},
+                        {"-5", 0},
+                        {"99999999999999999999999", 0}};
+  EachCase(cases, [](const Case& c) { EXPECT_EQ(ParseHeapCap(c.In.c_str()), c.Want); });
 }
 
 TEST(Heap, MarksReleaseEverythingAfterThem) {
