@@ -4,10 +4,10 @@
 # headless front end computes for the same words and keys (model_dump). Each script has
 # its own tmux server and its own temporary directory, so the scripts run side by side.
 #
-# No wait sleeps on the chance that the program is done by then: zelview says when its
+# The waits go by what the program says rather than by the clock: zelview says when its
 # picture is out and it waits for a key (the test hook ZELVIEW_READY, a FIFO here), the
 # pane's shell says when a run has ended, and every wait looks at the screen when one of
-# them speaks, for at most 5 s.
+# them speaks (and every 0.1 s for what neither says), for at most 5 s.
 #
 # A script sources this file first, with its own arguments still in place:
 #   SCRIPT ZELVIEW PACKDIR MODEL_DUMP [FAULT_SHIM] [what the script itself takes...]
