@@ -8,6 +8,7 @@
 # that caused it in base64, ready to be kept under tests/fuzz/regressions/<target>/.
 #
 #   tests/fuzz/run.sh [SECONDS_PER_TARGET]     (default 20)
+#   tests/fuzz/run.sh --build                  only build the targets
 #
 # Needs clang++ and its fuzzer runtime (Debian: clang, libclang-rt-14-dev).
 set -euo pipefail
@@ -21,6 +22,7 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 # ZEL_BUILD_NICE: the build's niceness (./zel test builds this beside other work).
 ${ZEL_BUILD_NICE:+nice -n "$ZEL_BUILD_NICE"} cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" \
   --target "${targets[@]/#/fuzz_}"
+[ "$seconds" = --build ] && exit 0
 
 work=$(mktemp -d /tmp/zelfuzz-XXXXXX)
 trap 'rm -rf "$work"' EXIT
