@@ -76,7 +76,7 @@ if [ -n "$shim" ]; then
     sleep 0.5
     began=$(date +%s%N)
     if [ "$way" = key ]; then keys C-c; else kill -INT "$(program_pid)"; fi
-    if wait_for "[exit 255]"; then
+    if patience=1 wait_for "[exit 255]"; then
       took=$((($(date +%s%N) - began) / 1000000))
       if [ "$took" -lt 2000 ]; then ok; else bad "Ctrl-C ($way) during a stuck read took $took ms"; fi
     else

@@ -46,13 +46,13 @@ forget_ready() {
 # settle COMMAND...: true as soon as COMMAND is, false when it still is not after 5 s.
 # Between tries it waits for the next line on the FIFO; once one came it looks again
 # 10 ms later too, as tmux may show the last bytes a moment after they were written;
-# what comes without a key wait (an animation, a process ending) is looked for every
-# 0.1 s.
+# what comes without a line (an animation's frames, a process ending) is looked for
+# every $patience seconds (0.1 unless set).
 settle() {
-  local end=$((${EPOCHREALTIME/./} + 5000000)) wait=0.1
+  local end=$((${EPOCHREALTIME/./} + 5000000)) wait=${patience:-0.1}
   until "$@"; do
     [ "${EPOCHREALTIME/./}" -lt "$end" ] || return 1
-    if read -r -t "$wait" -u "$ready_fd" _; then wait=0.01; else wait=0.1; fi
+    if read -r -t "$wait" -u "$ready_fd" _; then wait=0.01; else wait=${patience:-0.1}; fi
   done
 }
 
@@ -122,7 +122,8 @@ start() {
 }
 
 expect_exit() {  # expect_exit STATUS WHAT
-  if wait_for "[exit $1]"; then ok; else bad "$2: no exit status $1"; fi
+  # The pane's shell says when the run has ended: no need to look in between.
+  if patience=1 wait_for "[exit $1]"; then ok; else bad "$2: no exit status $1"; fi
   expect_restored "$2"
 }
 

@@ -28,7 +28,7 @@ writer=$!
 start xterm-256color truecolor "$zelview" SLOW.ZEL
 sleep 0.5
 kill -INT "$(program_pid)"
-if wait_for "[exit 255]"; then ok; else bad "Ctrl-C during a long load did not end the run with 255"; fi
+if patience=1 wait_for "[exit 255]"; then ok; else bad "Ctrl-C during a long load did not end the run with 255"; fi
 expect_screen "^C" "Ctrl-C during a long load says so"
 expect_restored "Ctrl-C during a long load"
 kill "$writer" 2>/dev/null
