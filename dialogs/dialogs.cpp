@@ -49,6 +49,13 @@ void AskSearchText(Text255& text) {
 
 // A size whose low 8 bits are 0 is refused like a text that is not a number: the viewer
 // places tab stops by dividing by the size, so it must be at least 1.
+bool ReadTabSize(std::string_view text, uint8_t& size) {
+  int32_t value = 0;
+  if (!ReadWholeNumber(text, value) || (value & 0xFF) == 0) return false;
+  size = static_cast<uint8_t>(value & 0xFF);
+  return true;
+}
+
 void AskTabSize(uint8_t& size) {
   Text255 text;
   text.Assign(std::to_string(size));
@@ -58,11 +65,7 @@ void AskTabSize(uint8_t& size) {
   FieldColours();
   for (;;) {
     EditLine(2, 2, text, ' ');
-    int32_t value = 0;
-    if (ReadWholeNumber(text.View(), value) && (value & 0xFF) != 0) {
-      size = static_cast<uint8_t>(value & 0xFF);
-      break;
-    }
+    if (ReadTabSize(text.View(), size)) break;
     MoveCursor(32, 14);
     SetForeground(14);
     SetBackground(7);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/counted.h"
 
@@ -13,6 +14,11 @@ void AskFileMask(Text255& mask);
 void ShowNotFound();
 void ChooseColors(uint8_t& fore, uint8_t& back);
 void ShowHelp();
+
+// The tab size a text of the tab prompt gives: a whole number's low 8 bits, which must
+// not all be 0 (the viewer divides by the size). False, size untouched, for any other
+// text. The two-cell field cannot hold 256 or $100, but the rule does not lean on that.
+bool ReadTabSize(std::string_view text, uint8_t& size);
 
 // Line n (1-15) of the help text, 49 characters.
 std::string HelpLine(int n);

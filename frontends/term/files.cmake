@@ -13,4 +13,5 @@ target_link_libraries(zelterminal PUBLIC zelplatform tinfo)
 set(ZEL_TERM_SOURCES
   ${CMAKE_SOURCE_DIR}/frontends/term/signals.cpp
   ${CMAKE_SOURCE_DIR}/frontends/term/term.cpp
+  ${CMAKE_SOURCE_DIR}/frontends/term/ready.cpp
 )

@@ -37,6 +37,7 @@
 #include "frontends/term/caps.h"
 #include "frontends/term/keys.h"
 #include "frontends/term/notice.h"
+#include "frontends/term/ready.h"
 #include "frontends/term/signals.h"
 #include "frontends/term/writer.h"
 #include "platform/codepages.h"
@@ -408,6 +409,8 @@ bool FrontReadKey(KeyEvent& key, Instant deadline) {
       WaitInput(now);
       continue;
     }
+    // Everything is out and only a key can move the program on: a test harness may look.
+    if (deadline == Forever && KeyWaitEnd(Keys) == Forever) SignalReady();
     WaitInput(std::min(deadline, KeyWaitEnd(Keys)));
   }
 }

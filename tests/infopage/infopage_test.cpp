@@ -10,6 +10,7 @@
 #include "platform/compose.h"
 #include "platform/pc.h"
 #include "screen/console.h"
+#include "tests/support/cases.h"
 #include "tests/support/popup.h"
 
 namespace {
@@ -50,31 +51,28 @@ TEST(InfoPage, SetUpRegistersAndTitleBar) {
 
 TEST(InfoPage, PositionsAfterKeys) {
   const Key up = Ext(72), down = Ext(80);
-  struct Case {
-    std::vector<Key> Keys;
-    int TopRow, Position;
-  };
+  using Case = TableCase<std::vector<Key>, std::pair<int, int>>;  // Want: top row, position
   std::vector<Key> many(20, down);
   std::vector<Key> manyThenUp = many;
   manyThenUp.push_back(up);
   std::vector<Key> backDown = manyThenUp;
   backDown.push_back(down);
   const std::vector<Case> cases = {
-      {{}, 2, 0},
-      {{up}, 2, 0},
-      {{down}, 2, 15},
-      {{down, down}, 3, 31},
-      {many, 12, 175},
-      {{down, up}, 2, 0},
-      {manyThenUp, 12, 160},
-      {backDown, 12, 175},  // only the fine scroll moves
-      {{down, Plain('P'), Plain('H'), Plain(13), Ext(73), Ext(59)}, 2, 15},
+      {{}, {2, 0}},
+      {{up}, {2, 0}},
+      {{down}, {2, 15}},
+      {{down, down}, {3, 31}},
+      {many, {12, 175}},
+      {{down, up}, {2, 0}},
+      {manyThenUp, {12, 160}},
+      {backDown, {12, 175}},  // only the fine scroll moves
+      {{down, Plain('P'), Plain('H'), Plain(13), Ext(73), Ext(59)}, {2, 15}},
   };
-  for (const Case& c : cases) {
-    Open(c.Keys);
-    EXPECT_EQ(InfoPage.InfoTopRow, c.TopRow) << c.Keys.size() << " keys";
-    EXPECT_EQ(Position(), c.Position) << c.Keys.size() << " keys";
-  }
+  EachCase(cases, [&](const Case& c) {
+    Open(c.In);
+    EXPECT_EQ(InfoPage.InfoTopRow, c.Want.first);
+    EXPECT_EQ(Position(), c.Want.second);
+  });
 }
 
 TEST(InfoPage, EachScrollGlidesOverSixteenFrames) {

@@ -14,6 +14,7 @@
 #include "lister/lister.h"
 #include "platform/heap.h"
 #include "platform/pc.h"
+#include "tests/support/cases.h"
 #include "tests/support/screen_text.h"
 
 namespace {
@@ -145,10 +146,7 @@ TEST(DirList, AnUnreadableDirectoryEndsTheRun) {
 }
 
 TEST(DirList, ShownNames) {
-  struct Case {
-    std::string Real;
-    std::string Shown;
-  };
+  using Case = TableCase<std::string, std::string>;  // a name, and as it is shown
   // Shown one after the other into the same list.
   const std::vector<Case> cases = {
       {"STORY.ZEL", "STORY.ZEL"},
@@ -168,11 +166,11 @@ TEST(DirList, ShownNames) {
       {"a.markdown.txt", "a.mark~1.txt"},
   };
   ShownNames names;
-  for (const Case& c : cases) {
-    std::string shown = ShownName(c.Real, names);
-    EXPECT_EQ(shown, c.Shown) << c.Real;
-    EXPECT_LE(shown.size(), 12u) << c.Real;
-  }
+  EachCase(cases, [&](const Case& c) {
+    std::string shown = ShownName(c.In, names);
+    EXPECT_EQ(shown, c.Want);
+    EXPECT_LE(shown.size(), 12u);
+  });
 }
 
 // Thousands of long names with one start: each is named in about one try, not in as

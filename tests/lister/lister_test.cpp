@@ -22,6 +22,7 @@
 #include "platform/run.h"
 #include "screen/console.h"
 #include "shell/program.h"
+#include "tests/support/cases.h"
 #include "tests/support/screen_text.h"
 
 namespace {
@@ -61,26 +62,25 @@ TEST(Lister, EmptyDirectory) {
 }
 
 TEST(Lister, EndMarkerByListLength) {
-  struct Case {
-    int Entries;
-    int MarkerRow;  // 0: none
-  };
-  for (Case c : {Case{1, 11}, Case{5, 15}, Case{6, 0}, Case{7, 0}, Case{10, 0}}) {
-    Pack pack(c.Entries);
+  using Case = TableCase<int, int>;  // In: the entries; Want: the marker's row, 0 for none
+  const Case cases[] = {{1, 11}, {5, 15}, {6, 0}, {7, 0}, {10, 0}};
+  EachCase(cases, [](const Case& c) {
+    const int entries = c.In;
+    Pack pack(entries);
     RunLister(pack.Dir.Path, {});
-    int filled = c.Entries < 7 ? c.Entries : 7;
+    int filled = entries < 7 ? entries : 7;
     for (int row = 10; row < 10 + filled; ++row) {
-      EXPECT_NE(Rect(row), std::string(16, ' ')) << c.Entries << " entries, row " << row;
+      EXPECT_NE(Rect(row), std::string(16, ' ')) << "row " << row;
     }
     for (int row = 10 + filled; row <= 16; ++row) {
-      std::string want = row == c.MarkerRow ? "   -- End --    " : std::string(16, ' ');
-      EXPECT_EQ(Rect(row), want) << c.Entries << " entries, row " << row;
+      std::string want = row == c.Want ? "   -- End --    " : std::string(16, ' ');
+      EXPECT_EQ(Rect(row), want) << "row " << row;
     }
-    if (c.Entries > 1) {
+    if (entries > 1) {
       EXPECT_EQ(VideoAttr(31, 10), 0x3B);
       EXPECT_EQ(VideoAttr(46, 11), 0x07);  // a file row not under the bar
     }
-  }
+  });
 }
 
 TEST(Lister, InfoEntryColourAndDirectoryRows) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/utf8.h"
+#include "tests/support/cases.h"
 
 namespace {
 
@@ -100,12 +101,11 @@ TEST(CodePages, CaseFoldsAreTheCodePagesOwnPairs) {
 }
 
 TEST(CodePages, ASettingNamesOneOrNone) {
-  struct Case {
-    const char* text;
-    int number;
-  } cases[] = {{"866", 866}, {"cp850", 850}, {"CP737", 737}, {"437", 437}, {"", 0},
-               {"999", 0},   {"86", 0},      {"0866", 0},    {"866 ", 0},  {"cp", 0}};
-  for (const Case& c : cases) EXPECT_EQ(CodePageFrom(c.text), c.number) << c.text;
+  // In: the setting; Want: the code page it names, 0 for none.
+  using Case = TableCase<std::string, int>;
+  const Case cases[] = {{"866", 866}, {"cp850", 850}, {"CP737", 737}, {"437", 437}, {"", 0},
+                        {"999", 0},   {"86", 0},      {"0866", 0},    {"866 ", 0},  {"cp", 0}};
+  EachCase(cases, [](const Case& c) { EXPECT_EQ(CodePageFrom(c.In), c.Want); });
   EXPECT_EQ(CodePageList(), "437, 737, 850, 852, 857, 865, 866");
 }
 

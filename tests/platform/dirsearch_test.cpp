@@ -11,40 +11,35 @@
 #include <vector>
 
 #include "platform/pc.h"
+#include "tests/support/cases.h"
 #include "tests/support/screen_text.h"
 
 namespace {
 
 TEST(Wildcards, EightDotThreeRulesOnLinuxNames) {
-  struct Case {
-    const char* Mask;
-    const char* Name;
-    bool Match;
-  };
+  using Case = TableCase<std::pair<std::string, std::string>, bool>;  // a mask, a name
   const std::vector<Case> cases = {
-      {"*.ZEL", "STORY.ZEL", true},
-      {"*.ZEL", "story.zel", true},
-      {"*.ZEL", "story.zelx", false},
-      {"*.ZEL", "archive.tar.zel", true},  // long names split at their last dot
-      {"*.ZEL", "README", false},
-      {"*.ZEL", ".zel", true},  // a dot-file: empty base, extension "zel"
-      {"*.*", "anything.at.all", true},
-      {"*.*", "noext", true},
-      {"*.*", ".", true},
-      {"*.*", "..", true},
-      {"*.ZEL", "..", false},
-      {"*", "noext", true},
-      {"*", "has.ext", false},  // no dot in the mask: no extension
-      {"A?C.*", "ABC.TXT", true},
-      {"A?C.*", "AC.TXT", false},
-      {"AB?.*", "AB.TXT", true},         // ? also matches the end of a part
-      {"*X.ZEL", "anything.zel", true},  // what follows * in a part is ignored
-      {"STORY.ZEL", "Story.Zel", true},
-      {"", "x", false},
+      {{"*.ZEL", "STORY.ZEL"}, true},
+      {{"*.ZEL", "story.zel"}, true},
+      {{"*.ZEL", "story.zelx"}, false},
+      {{"*.ZEL", "archive.tar.zel"}, true},  // long names split at their last dot
+      {{"*.ZEL", "README"}, false},
+      {{"*.ZEL", ".zel"}, true},  // a dot-file: empty base, extension "zel"
+      {{"*.*", "anything.at.all"}, true},
+      {{"*.*", "noext"}, true},
+      {{"*.*", "."}, true},
+      {{"*.*", ".."}, true},
+      {{"*.ZEL", ".."}, false},
+      {{"*", "noext"}, true},
+      {{"*", "has.ext"}, false},  // no dot in the mask: no extension
+      {{"A?C.*", "ABC.TXT"}, true},
+      {{"A?C.*", "AC.TXT"}, false},
+      {{"AB?.*", "AB.TXT"}, true},         // ? also matches the end of a part
+      {{"*X.ZEL", "anything.zel"}, true},  // what follows * in a part is ignored
+      {{"STORY.ZEL", "Story.Zel"}, true},
+      {{"", "x"}, false},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(WildcardMatch(c.Mask, c.Name), c.Match) << c.Mask << " vs " << c.Name;
-  }
+  EachCase(cases, [](const Case& c) { EXPECT_EQ(WildcardMatch(c.In.first, c.In.second), c.Want); });
 }
 
 TEST(Attributes, FromTheFileSystem) {
@@ -57,10 +52,7 @@ TEST(Attributes, FromTheFileSystem) {
   mkdir(sub.c_str(), 0700);
   std::string fifo = dir.Path + "/pipe";
   mkfifo(fifo.c_str(), 0600);
-  struct Case {
-    std::string Name;
-    uint8_t Attr;
-  };
+  using Case = TableCase<std::string, int>;  // Want: the attributes
   const std::vector<Case> cases = {
       {plain, AttrArchive},
       {hidden, AttrArchive | AttrHidden},
@@ -69,11 +61,11 @@ TEST(Attributes, FromTheFileSystem) {
       {dir.Path, AttrDirectory},
       {fifo, AttrArchive | AttrSystem},
   };
-  for (const Case& c : cases) {
+  EachCase(cases, [](const Case& c) {
     uint8_t attr = 0;
-    EXPECT_EQ(GetAttributes(c.Name, attr), 0) << c.Name;
-    EXPECT_EQ(attr, c.Attr) << c.Name;
-  }
+    EXPECT_EQ(GetAttributes(c.In, attr), 0);
+    EXPECT_EQ(attr, c.Want);
+  });
   uint8_t attr = 0;
   EXPECT_EQ(GetAttributes(dir.Path + "/missing", attr), 2);
   EXPECT_EQ(GetAttributes(plain + "/below", attr), 3);

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/cases.h"
+
 namespace {
 
 // Three glyphs, glyph g with every line g + 1: glyph 0 draws 'A'; glyph 1 draws both
@@ -74,24 +76,25 @@ TEST(Font, UnicodeTablesOfBothVersions) {
 }
 
 TEST(Font, RefusesWhatIsNotAnEightBySixteenFont) {
-  struct Case {
-    std::string Bytes;
-    const char* Why;
-  };
+  using Case = TableCase<std::string, std::string>;  // Want: a part of the error
   std::string bad_header = Psf2(8, 16, 4);
   bad_header.replace(8, 4, Le32(1 << 20));
-  for (const Case& c :
-       {Case{"", "not a PSF"}, Case{"hello, world", "not a PSF"}, Case{Psf2(8, 8, 4), "8x8"},
-        Case{Psf2(9, 16, 4), "9x16"}, Case{Psf2(8, 16, 4, true), "shorter"},
-        Case{Psf1().substr(0, 100), "shorter"}, Case{bad_header, "damaged"}}) {
+  const Case cases[] = {{"", "not a PSF"},
+                        {"hello, world", "not a PSF"},
+                        {Psf2(8, 8, 4), "8x8"},
+                        {Psf2(9, 16, 4), "9x16"},
+                        {Psf2(8, 16, 4, true), "shorter"},
+                        {Psf1().substr(0, 100), "shorter"},
+                        {bad_header, "damaged"}};
+  EachCase(cases, [](const Case& c) {
     Font font;
     font.Glyphs[uint8_t{'A'}][0] = 0x42;
     int missing = 0;
     std::string error;
-    EXPECT_FALSE(ParseFont(c.Bytes, font, missing, error)) << c.Why;
-    EXPECT_NE(error.find(c.Why), std::string::npos) << error;
+    EXPECT_FALSE(ParseFont(c.In, font, missing, error));
+    EXPECT_NE(error.find(c.Want), std::string::npos) << error;
     EXPECT_EQ(font.Glyphs[uint8_t{'A'}][0], 0x42);  // left as it was
-  }
+  });
 }
 
 TEST(Font, ReadsCompressedAndPlainFiles) {

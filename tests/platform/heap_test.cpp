@@ -6,27 +6,35 @@
 #include <cstdint>
 
 #include "platform/pc.h"
+#include "tests/support/cases.h"
 
 namespace {
 
 TEST(Heap, CapTexts) {
-  struct Case {
-    const char* Text;
-    size_t Bytes;
-  };
-  for (Case c : {Case{"65536", 65536}, Case{"64K", 65536}, Case{"64k", 65536},
-                 Case{"512M", size_t{512} << 20}, Case{"2G", size_t{2} << 30},
-                 Case{"2GB", size_t{2} << 30}, Case{"", 0}, Case{"lots", 0}, Case{"12X", 0},
-                 Case{"-5", 0}, Case{"99999999999999999999999", 0},
-                 // Up to the last whole page of the address space, and nothing past it:
-                 // a cap there would wrap round to nothing when rounded to pages.
-                 Case{"18446744073709547520", SIZE_MAX - 4095}, Case{"18446744073709547521", 0},
-                 Case{"18446744073709551609", 0}, Case{"18446744073709551615", 0},
-                 Case{"18446744073709551616", 0}, Case{"18014398509481980K", SIZE_MAX - 4095},
-                 Case{"18014398509481981K", 0},
-                 Case{"17179869183G", SIZE_MAX - (size_t{1} << 30) + 1}, Case{"17179869184G", 0}}) {
-    EXPECT_EQ(ParseHeapCap(c.Text), c.Bytes) << c.Text;
-  }
+  using Case = TableCase<std::string, size_t>;
+  const Case cases[] = {{"65536", 65536},
+                        {"64K", 65536},
+                        {"64k", 65536},
+                        {"512M", size_t{512} << 20},
+                        {"2G", size_t{2} << 30},
+                        {"2GB", size_t{2} << 30},
+                        {"", 0},
+                        {"lots", 0},
+                        {"12X", 0},
+                        {"-5", 0},
+                        {"99999999999999999999999", 0},
+                        // Up to the last whole page of the address space, and nothing past it:
+                        // a cap there would wrap round to nothing when rounded to pages.
+                        {"18446744073709547520", SIZE_MAX - 4095},
+                        {"18446744073709547521", 0},
+                        {"18446744073709551609", 0},
+                        {"18446744073709551615", 0},
+                        {"18446744073709551616", 0},
+                        {"18014398509481980K", SIZE_MAX - 4095},
+                        {"18014398509481981K", 0},
+                        {"17179869183G", SIZE_MAX - (size_t{1} << 30) + 1},
+                        {"17179869184G", 0}};
+  EachCase(cases, [](const Case& c) { EXPECT_EQ(ParseHeapCap(c.In.c_str()), c.Want); });
 }
 
 TEST(Heap, TheLargestCapsStillGiveAnArena) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/compose.h"
+#include "tests/support/cases.h"
 #include "tests/support/screen_text.h"
 
 namespace {
@@ -73,16 +74,14 @@ TEST(Compose, FineScrollShowsTheNearestRowAndTheSplitShowsRowOne) {
   WriteCrt(CrtRegLineCompare, 0x80);  // line compare 384: the bottom row shows video row 1
   WriteCrt(CrtRegOverflow, 0x1F);
   WriteCrt(CrtRegMaxScanLine, 0x0F);
-  struct Case {
-    int Fine;
-    int TopRow;
-  };
-  for (Case c : {Case{0, 2}, Case{7, 2}, Case{8, 3}, Case{15, 3}}) {
-    WriteCrt(CrtRegPresetRowScan, static_cast<uint8_t>(c.Fine));
-    EXPECT_EQ(ComposedSourceRow(1), c.TopRow) << c.Fine;
-    EXPECT_EQ(ComposedSourceRow(24), c.TopRow + 23) << c.Fine;
-    EXPECT_EQ(ComposedSourceRow(25), 1) << c.Fine;
-  }
+  using Case = TableCase<int, int>;  // In: the fine scroll; Want: the video row on top
+  const Case cases[] = {{0, 2}, {7, 2}, {8, 3}, {15, 3}};
+  EachCase(cases, [](const Case& c) {
+    WriteCrt(CrtRegPresetRowScan, static_cast<uint8_t>(c.In));
+    EXPECT_EQ(ComposedSourceRow(1), c.Want);
+    EXPECT_EQ(ComposedSourceRow(24), c.Want + 23);
+    EXPECT_EQ(ComposedSourceRow(25), 1);
+  });
   WriteCrt(CrtRegLineCompare, 0);
   WriteCrt(CrtRegOverflow, 0x0F);  // line compare 0: everything from row 1, unshifted
   EXPECT_EQ(ComposedSourceRow(1), 1);
@@ -97,6 +96,29 @@ TEST(Keyboard, ExtendedKeysComeAsTwoBytes) {
   EXPECT_EQ(BiosReadKey(), 0);
   EXPECT_EQ(BiosReadKey(), 72);
   EXPECT_EQ(Headless.Script.size(), 19u);
+}
+
+// Keys that come while the program is busy wait in the BIOS buffer, which holds 15;
+// the rest are lost, as the keyboard BIOS lost them (it beeped). An extended key is one
+// key of two bytes.
+TEST(Keyboard, TheBufferHoldsFifteenKeys) {
+  for (bool extended : {false, true}) {
+    FreshPc();
+    for (int i = 0; i < 20; ++i) {
+      Headless.Interrupts.push_back(extended ? KeyEvent{0, static_cast<uint8_t>(59 + i), false}
+                                             : KeyEvent{static_cast<uint8_t>('a' + i), 0, false});
+    }
+    SleepMillis(10);
+    EXPECT_TRUE(Headless.Interrupts.empty());
+    std::string got;
+    while (KeyPending()) got += static_cast<char>(BiosReadKey());
+    std::string want;
+    for (int i = 0; i < 15; ++i) {
+      if (extended) want += '\0';
+      want += static_cast<char>(extended ? 59 + i : 'a' + i);
+    }
+    EXPECT_EQ(got, want) << (extended ? "extended keys" : "plain keys");
+  }
 }
 
 TEST(Keyboard, CursorShapeHidesTheCursor) {

@@ -11,6 +11,7 @@
 #include "infopage/infopage.h"
 #include "platform/pc.h"
 #include "screen/console.h"
+#include "tests/support/cases.h"
 #include "tests/support/popup.h"
 
 namespace {
@@ -91,21 +92,19 @@ TEST(Raster, BelowTheSplitVideoRowOneShowsUnshifted) {
 TEST(Raster, NinthColumnRepeatsOnlyForLineDrawing) {
   Font font;
   for (auto& glyph : font.Glyphs) std::memset(glyph, 0x01, sizeof glyph);  // rightmost dot
-  struct Case {
-    uint8_t Char;
-    bool Repeats;
-  };
-  for (Case c : {Case{0xBF, false}, Case{0xC0, true}, Case{0xC4, true}, Case{0xDB, true},
-                 Case{0xDF, true}, Case{0xE0, false}, Case{'A', false}, Case{0xB3, false}}) {
+  using Case = TableCase<int, bool>;  // In: the character; Want: its ninth column repeats
+  const Case cases[] = {{0xBF, false}, {0xC0, true},  {0xC4, true}, {0xDB, true},
+                        {0xDF, true},  {0xE0, false}, {'A', false}, {0xB3, false}};
+  EachCase(cases, [&](const Case& c) {
     std::vector<uint8_t> video(VideoBytes);
-    video[0] = c.Char;
+    video[0] = static_cast<uint8_t>(c.In);
     video[1] = 0x1E;
     Picture picture;
     ComposePicture(video.data(), State(0, 0, 0x3FF), 0, font, picture);
-    EXPECT_EQ(picture.Dots[3][7], 14) << int(c.Char);
-    EXPECT_EQ(picture.Dots[3][8], c.Repeats ? 14 : 1) << int(c.Char);
-    EXPECT_EQ(picture.Dots[3][0], 1) << int(c.Char);
-  }
+    EXPECT_EQ(picture.Dots[3][7], 14);
+    EXPECT_EQ(picture.Dots[3][8], c.Want ? 14 : 1);
+    EXPECT_EQ(picture.Dots[3][0], 1);
+  });
 }
 
 TEST(Raster, BlinkingCellsShowSixteenFramesInThirtyTwo) {
@@ -123,21 +122,21 @@ TEST(Raster, BlinkingCellsShowSixteenFramesInThirtyTwo) {
 }
 
 TEST(Raster, CursorLinesFromTheShape) {
-  struct Case {
-    uint16_t Shape;
-    bool Shown;
-    int First, Last;
-  };
-  for (Case c : {Case{0x0607, true, 13, 14}, Case{0x0506, true, 11, 12}, Case{0x0E0F, true, 14, 15},
-                 Case{0x0D1F, true, 13, 15}, Case{0x2607, false, 0, 0}, Case{0x2000, false, 0, 0},
-                 Case{0x0F0E, false, 0, 0}}) {
+  // In: the shape; Want: shown, and if so its first and last scan line.
+  using Case = TableCase<uint16_t, std::tuple<bool, int, int>>;
+  const Case cases[] = {{0x0607, {true, 13, 14}}, {0x0506, {true, 11, 12}},
+                        {0x0E0F, {true, 14, 15}}, {0x0D1F, {true, 13, 15}},
+                        {0x2607, {false, 0, 0}},  {0x2000, {false, 0, 0}},
+                        {0x0F0E, {false, 0, 0}}};
+  EachCase(cases, [](const Case& c) {
+    const auto& [shown, want_first, want_last] = c.Want;
     int first = -1, last = -1;
-    EXPECT_EQ(CursorLines(c.Shape, first, last), c.Shown) << std::hex << c.Shape;
-    if (c.Shown) {
-      EXPECT_EQ(first, c.First) << std::hex << c.Shape;
-      EXPECT_EQ(last, c.Last) << std::hex << c.Shape;
+    EXPECT_EQ(CursorLines(c.In, first, last), shown);
+    if (shown) {
+      EXPECT_EQ(first, want_first);
+      EXPECT_EQ(last, want_last);
     }
-  }
+  });
   // Drawn in the cell's foreground over all nine dots, on for 8 frames and off for 8.
   auto video = TestVideo();
   Frame state = State(0, 0, 0x3FF);

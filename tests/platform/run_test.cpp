@@ -9,6 +9,7 @@
 
 #include "frontends/headless/headless.h"
 #include "platform/pc.h"
+#include "tests/support/cases.h"
 
 namespace {
 
@@ -46,26 +47,23 @@ TEST(Run, CommandWords) {
 }
 
 TEST(Run, SettingsFromTheEnvironmentsStrings) {
-  struct Case {
-    const char* Memory;
-    const char* LastDir;
-    size_t Cap;
-    std::string LastDirFile;
+  // In: ZELVIEW_MEMORY and ZELVIEW_LASTDIR (null: unset); Want: the cap and the file.
+  using Case = TableCase<std::pair<const char*, const char*>, std::pair<size_t, std::string>>;
+  const Case cases[] = {
+      {{nullptr, nullptr}, {DefaultHeapCap, ""}},
+      {{"64K", nullptr}, {size_t{64} << 10, ""}},
+      {{"2G", "/tmp/last"}, {size_t{2} << 30, "/tmp/last"}},
+      {{"", ""}, {DefaultHeapCap, ""}},
+      {{"lots", nullptr}, {DefaultHeapCap, ""}},  // not a size: ignored
+      {{"0", nullptr}, {DefaultHeapCap, ""}},
+      {{"18446744073709547521", nullptr}, {DefaultHeapCap, ""}},  // past the last page
   };
-  for (const Case& c : {
-           Case{nullptr, nullptr, DefaultHeapCap, ""},
-           Case{"64K", nullptr, size_t{64} << 10, ""},
-           Case{"2G", "/tmp/last", size_t{2} << 30, "/tmp/last"},
-           Case{"", "", DefaultHeapCap, ""},
-           Case{"lots", nullptr, DefaultHeapCap, ""},  // not a size: ignored
-           Case{"0", nullptr, DefaultHeapCap, ""},
-           Case{"18446744073709547521", nullptr, DefaultHeapCap, ""},  // past the last page
-       }) {
-    RunSettings got = RunSettingsFrom(c.Memory, c.LastDir);
-    EXPECT_EQ(got.HeapCap, c.Cap) << (c.Memory ? c.Memory : "unset");
-    EXPECT_EQ(got.LastDirFile, c.LastDirFile);
+  EachCase(cases, [](const Case& c) {
+    RunSettings got = RunSettingsFrom(c.In.first, c.In.second);
+    EXPECT_EQ(got.HeapCap, c.Want.first);
+    EXPECT_EQ(got.LastDirFile, c.Want.second);
     EXPECT_EQ(got.Charset, "");
-  }
+  });
   EXPECT_EQ(RunSettingsFrom(nullptr, nullptr, "UTF-8").Charset, "UTF-8");
 }
 

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <tuple>
 
+#include "tests/support/cases.h"
 #include "tests/support/screen_text.h"
 
 namespace {
@@ -18,26 +20,24 @@ TEST(SmallFile, ReadsUpToItsLimitAndRefusesTheRest) {
   ASSERT_EQ(mkdir((dir.Path + "/dir").c_str(), 0700), 0);
   // A FIFO with no writer: opened without blocking, and refused at once.
   ASSERT_EQ(mkfifo((dir.Path + "/fifo").c_str(), 0600), 0);
-  struct Case {
-    std::string Name;
-    SmallFile Outcome;
-    size_t Bytes;
-    std::string Fault;
+  // In: the name in the directory; Want: the outcome, the bytes read and the fault said.
+  using Case = TableCase<std::string, std::tuple<SmallFile, size_t, std::string>>;
+  const Case cases[] = {
+      {"full", {SmallFile::Read, 1024, ""}},
+      {"empty", {SmallFile::Read, 0, ""}},
+      {"over", {SmallFile::Fault, 0, "larger than 1 KiB"}},
+      {"missing", {SmallFile::Absent, 0, "cannot be read: No such file or directory"}},
+      {"full/inside", {SmallFile::Absent, 0, "cannot be read: Not a directory"}},
+      {"dir", {SmallFile::Fault, 0, "cannot be read: not a regular file"}},
+      {"fifo", {SmallFile::Fault, 0, "cannot be read: not a regular file"}},
   };
-  for (const Case& c : {
-           Case{"full", SmallFile::Read, 1024, ""},
-           Case{"empty", SmallFile::Read, 0, ""},
-           Case{"over", SmallFile::Fault, 0, "larger than 1 KiB"},
-           Case{"missing", SmallFile::Absent, 0, "cannot be read: No such file or directory"},
-           Case{"full/inside", SmallFile::Absent, 0, "cannot be read: Not a directory"},
-           Case{"dir", SmallFile::Fault, 0, "cannot be read: not a regular file"},
-           Case{"fifo", SmallFile::Fault, 0, "cannot be read: not a regular file"},
-       }) {
+  EachCase(cases, [&](const Case& c) {
+    const auto& [outcome, size, wantFault] = c.Want;
     std::string bytes = "left over", fault = "left over";
-    EXPECT_EQ(ReadSmallFile(dir.Path + "/" + c.Name, 1, bytes, fault), c.Outcome) << c.Name;
-    EXPECT_EQ(bytes.size(), c.Bytes) << c.Name;
-    EXPECT_EQ(fault, c.Fault) << c.Name;
-  }
+    EXPECT_EQ(ReadSmallFile(dir.Path + "/" + c.In, 1, bytes, fault), outcome);
+    EXPECT_EQ(bytes.size(), size);
+    EXPECT_EQ(fault, wantFault);
+  });
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/cases.h"
+
 namespace {
 
 // "E0 A0 80" as bytes.
@@ -114,9 +116,8 @@ TEST(Utf8, EveryCodePointRoundTrips) {
 }
 
 TEST(Utf8, MessagesHoldNoControlCharacter) {
-  struct Case {
-    std::string Text, Shown;
-  };
+  // In: the message's text; Want: how it is shown.
+  using Case = TableCase<std::string, std::string>;
   const std::vector<Case> cases = {
       {"caf\xC3\xA9.zel", "caf\xC3\xA9.zel"},  // é is kept, its bytes 80h-BFh too
       {"\xE2\x94\x80", "\xE2\x94\x80"},
@@ -135,7 +136,7 @@ TEST(Utf8, MessagesHoldNoControlCharacter) {
       {std::string("nul\0cut", 7), "nul?cut"},
       {"cut\xE2\x82", "cut??"},
   };
-  for (const Case& c : cases) EXPECT_EQ(MessageText(c.Text), c.Shown) << c.Text;
+  EachCase(cases, [](const Case& c) { EXPECT_EQ(MessageText(c.In), c.Want); });
 }
 
 }  // namespace

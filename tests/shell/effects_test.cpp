@@ -44,6 +44,11 @@ TEST(Wipe, FirstAndLastStep) {
     }
   }
   EXPECT_EQ(Console.CurrentAttr, 7);
+  // Paced by pauses: one step every 25 ms.
+  ASSERT_EQ(Headless.FrameTimes.size(), 12u);
+  for (size_t i = 1; i < Headless.FrameTimes.size(); ++i) {
+    EXPECT_EQ(Headless.FrameTimes[i] - Headless.FrameTimes[i - 1], 25000) << i;
+  }
 }
 
 TEST(Sweep, LitCellsAndRestoredAttributes) {

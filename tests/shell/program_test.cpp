@@ -18,6 +18,7 @@
 #include "screen/fatal.h"
 #include "screen/panel.h"
 #include "shell/effects.h"
+#include "tests/support/cases.h"
 #include "tests/support/screen_text.h"
 #include "viewer/lines.h"
 #include "viewer/viewer.h"
@@ -39,15 +40,14 @@ TEST(Program, MissingFileOrDirectoryIsNotFound) {
 TEST(Program, MissingNameShownInItsGlyphs) {
   // UTF-8 as typed becomes code page 437; a control byte, which the console would obey
   // (a carriage return lets the rest of the name overwrite the message), shows as "?".
-  struct Case {
-    std::string Typed;
-    std::string Shown;
-  };
-  for (const Case& c : {Case{"caf\xC3\xA9\x1B]0;x.zel", "caf\x82?]0;x.zel"},
-                        Case{"a\rEVIL", "a?EVIL"}, Case{"b\b\a\nc\x01", "b???c?"}}) {
-    RunWith({c.Typed}, {});
-    EXPECT_EQ(Headless.Teletype, Banner + "\r\nFile not found : '" + c.Shown + "'\r\n") << c.Shown;
-  }
+  using Case = TableCase<std::string, std::string>;  // the name as typed, as shown
+  const Case cases[] = {{"caf\xC3\xA9\x1B]0;x.zel", "caf\x82?]0;x.zel"},
+                        {"a\rEVIL", "a?EVIL"},
+                        {"b\b\a\nc\x01", "b???c?"}};
+  EachCase(cases, [](const Case& c) {
+    RunWith({c.In}, {});
+    EXPECT_EQ(Headless.Teletype, Banner + "\r\nFile not found : '" + c.Want + "'\r\n");
+  });
 }
 
 TEST(Program, BannerColours) {
@@ -214,28 +214,25 @@ TEST(Program, ARunLeavesNothingForTheNext) {
   EXPECT_EQ(FoundName, "");
 }
 
-struct PipeCase {
-  const char* Text;
-  std::string Shown;
-  uint8_t FinalAttr;
-};
+// In: the text written; Want: what it shows and the attribute in force after.
+using PipeCase = TableCase<std::string, std::pair<std::string, int>>;
 
 TEST(WritePipeText, ColourCodes) {
   const std::vector<PipeCase> cases = {
-      {"|07A", "A", 0x07},    {"B|1", "B", 0x01},     {"|20X", "X", 0x47},
-      {"|xyZ", "|xyZ", 0x07}, {"|5 Q", "|5 Q", 0x07}, {"end|", "end|", 0x07},
-      {"|$AQ", "Q", 0x0A},    {"|-1Q", "Q", 0x8F},  // -1 is 255: foreground 15 with blink
-      {"|31Q", "Q", 0x77},                          // background keeps the low three bits of 15
-      {"|  Q", "|  Q", 0x07}, {"|+3Q", "Q", 0x03},
+      {"|07A", {"A", 0x07}},    {"B|1", {"B", 0x01}},     {"|20X", {"X", 0x47}},
+      {"|xyZ", {"|xyZ", 0x07}}, {"|5 Q", {"|5 Q", 0x07}}, {"end|", {"end|", 0x07}},
+      {"|$AQ", {"Q", 0x0A}},    {"|-1Q", {"Q", 0x8F}},  // -1 is 255: foreground 15 with blink
+      {"|31Q", {"Q", 0x77}},                            // background keeps the low three bits of 15
+      {"|  Q", {"|  Q", 0x07}}, {"|+3Q", {"Q", 0x03}},
   };
-  for (const PipeCase& c : cases) {
+  EachCase(cases, [](const PipeCase& c) {
     HeadlessReset();
     ResetPc();
     ConsoleStart();
-    WritePipeText(c.Text);
-    EXPECT_EQ(Headless.Teletype, c.Shown) << c.Text;
-    EXPECT_EQ(Console.CurrentAttr, c.FinalAttr) << c.Text;
-  }
+    WritePipeText(c.In);
+    EXPECT_EQ(Headless.Teletype, c.Want.first);
+    EXPECT_EQ(Console.CurrentAttr, c.Want.second);
+  });
 }
 
 }  // namespace

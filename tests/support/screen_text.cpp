@@ -85,3 +85,13 @@ int RunWith(const std::vector<std::string>& words, const std::vector<Key>& keys,
   }
   return RunProgram(ProgramMain, words, settings);
 }
+
+void PrintTo(const Key& key, std::ostream* out) {
+  if (key.Ascii == 0) {
+    *out << "Ext(" << int{key.Scan} << ")";
+  } else if (key.Ascii >= 32 && key.Ascii < 127) {
+    *out << "Plain('" << static_cast<char>(key.Ascii) << "')";
+  } else {
+    *out << "Plain(" << int{key.Ascii} << ")";
+  }
+}

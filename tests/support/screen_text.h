@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,5 +48,7 @@ inline Key Ext(uint8_t scan) {
 inline Key Plain(char c) {
   return Key{static_cast<uint8_t>(c), 0};
 }
+// How a failing test names a key: Plain('x') or Ext(72).
+void PrintTo(const Key& key, std::ostream* out);
 int RunWith(const std::vector<std::string>& words, const std::vector<Key>& keys,
             const RunSettings& settings = {});

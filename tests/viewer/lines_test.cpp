@@ -12,6 +12,7 @@
 #include "platform/heap.h"
 #include "platform/pc.h"
 #include "shell/program.h"
+#include "tests/support/cases.h"
 #include "tests/support/screen_text.h"
 
 namespace {
@@ -37,44 +38,39 @@ std::vector<std::string> Load(const std::string& bytes) {
   return texts;
 }
 
-struct LoadCase {
-  const char* Name;
-  std::string Bytes;
-  std::vector<std::string> Lines;
-};
+// In: what the file is, in words and bytes; Want: the lines loaded.
+using LoadCase = TableCase<std::pair<std::string, std::string>, std::vector<std::string>>;
 
 TEST(Loader, LineRules) {
   std::string s80(80, 'x'), s200 = std::string(80, 'a') + std::string(120, 'b');
   const std::vector<LoadCase> cases = {
-      {"empty file", "", {""}},
-      {"no line end", "abc", {"abc"}},
-      {"CR LF at the end adds no record", "abc\r\n", {"abc"}},
-      {"two line ends", "abc\r\n\r\n", {"abc", ""}},
-      {"lone CR", "a\rb", {"a", "b"}},
-      {"lone LF ends a line too", "a\nb\n", {"a", "b"}},
-      {"CR LF LF: an empty line between", "a\r\n\nb", {"a", "", "b"}},
-      {"LF CR is two line ends", "a\n\rb", {"a", "", "b"}},
-      {"80 bytes kept whole", s80 + "\r\nnext", {s80, "next"}},
-      {"long line cut at 80", s200 + "\r\nnext", {std::string(80, 'a'), "next"}},
-      {"long line cut, LF ending", s200 + "\nnext", {std::string(80, 'a'), "next"}},
-      {"26 mid-line ends the file",
-       "ab\r\ncd\x1A"
-       "ef\r\ngh",
+      {{"empty file", ""}, {""}},
+      {{"no line end", "abc"}, {"abc"}},
+      {{"CR LF at the end adds no record", "abc\r\n"}, {"abc"}},
+      {{"two line ends", "abc\r\n\r\n"}, {"abc", ""}},
+      {{"lone CR", "a\rb"}, {"a", "b"}},
+      {{"lone LF ends a line too", "a\nb\n"}, {"a", "b"}},
+      {{"CR LF LF: an empty line between", "a\r\n\nb"}, {"a", "", "b"}},
+      {{"LF CR is two line ends", "a\n\rb"}, {"a", "", "b"}},
+      {{"80 bytes kept whole", s80 + "\r\nnext"}, {s80, "next"}},
+      {{"long line cut at 80", s200 + "\r\nnext"}, {std::string(80, 'a'), "next"}},
+      {{"long line cut, LF ending", s200 + "\nnext"}, {std::string(80, 'a'), "next"}},
+      {{"26 mid-line ends the file",
+        "ab\r\ncd\x1A"
+        "ef\r\ngh"},
        {"ab", "cd"}},
-      {"26 after the last line end adds nothing", "ab\r\n\x1A", {"ab"}},
-      {"26 first",
-       "\x1A"
-       "abc",
+      {{"26 after the last line end adds nothing", "ab\r\n\x1A"}, {"ab"}},
+      {{"26 first",
+        "\x1A"
+        "abc"},
        {""}},
-      {"26 inside the skipped tail",
-       s200.substr(0, 100) + "\x1A"
-                             "zz",
+      {{"26 inside the skipped tail", s200.substr(0, 100) + "\x1A"
+                                                            "zz"},
        {std::string(80, 'a')}},
-      {"control bytes kept",
-       std::string("\t\x07\x08\x00x", 5),
+      {{"control bytes kept", std::string("\t\x07\x08\x00x", 5)},
        {std::string("\t\x07\x08\x00x", 5)}},
   };
-  for (const LoadCase& c : cases) EXPECT_EQ(Load(c.Bytes), c.Lines) << c.Name;
+  EachCase(cases, [](const LoadCase& c) { EXPECT_EQ(Load(c.In.second), c.Want); });
 }
 
 TEST(Loader, ThousandLinesAndLineEndsAcrossBufferRefills) {
@@ -315,55 +311,51 @@ TEST(Loader, Utf8FilesShowTheirCharactersAsGlyphs) {
   const std::string e = "\xC3\xA9";  // é, 82h in code page 437
   std::string wide80;
   for (int i = 0; i < 90; ++i) wide80 += e;
-  struct Case {
-    const char* Name;
-    const char* Setting;
-    std::string Bytes;
-    std::vector<std::string> Lines;
-  };
+  // In: what the file is, in words, ZELVIEW_CHARSET (null: unset) and the bytes; Want:
+  // the lines loaded.
+  using Case =
+      TableCase<std::tuple<std::string, const char*, std::string>, std::vector<std::string>>;
   const std::vector<Case> cases = {
-      {"accented name", nullptr, "Am" + e + "rico\r\n", {"Am\x82rico"}},
-      {"box line, one cell a character", nullptr, boxUtf8 + "\n", {boxCp437}},
-      {"80 characters kept, not 80 bytes",
-       nullptr,
-       wide80 + "\nnext",
+      {{"accented name", nullptr, "Am" + e + "rico\r\n"}, {"Am\x82rico"}},
+      {{"box line, one cell a character", nullptr, boxUtf8 + "\n"}, {boxCp437}},
+      {{"80 characters kept, not 80 bytes", nullptr, wide80 + "\nnext"},
        {std::string(80, '\x82'), "next"}},
-      {"no glyph in code page 437", nullptr, "x\xE2\x82\xACy", {"x?y"}},  // €
-      {"glyphs the console would act on", nullptr, "\xE2\x80\xA2\xE2\x99\xAA" + e, {"??\x82"}},
-      {"arrows and the house are glyphs",
-       nullptr,
-       "\xE2\x86\x92\xE2\x86\x90\xE2\x8C\x82" + e,
+      {{"no glyph in code page 437", nullptr, "x\xE2\x82\xACy"}, {"x?y"}},  // €
+      {{"glyphs the console would act on", nullptr, "\xE2\x80\xA2\xE2\x99\xAA" + e}, {"??\x82"}},
+      {{"arrows and the house are glyphs", nullptr, "\xE2\x86\x92\xE2\x86\x90\xE2\x8C\x82" + e},
        {"\x1A\x1B\x7F\x82"}},
-      {"byte-order mark skipped",
-       nullptr,
-       "\xEF\xBB\xBF"
-       "a" +
-           e,
+      {{"byte-order mark skipped", nullptr,
+        "\xEF\xBB\xBF"
+        "a" +
+            e},
        {"a\x82"}},
       // Only the file's first character can be the mark; anywhere else it is a character
       // without a glyph.
-      {"byte-order mark after the first line",
-       nullptr,
-       "\xEF\xBB\xBF"
-       "a\r\n\xEF\xBB\xBF"
-       "b\xEF\xBB\xBF" +
-           e,
+      {{"byte-order mark after the first line", nullptr,
+        "\xEF\xBB\xBF"
+        "a\r\n\xEF\xBB\xBF"
+        "b\xEF\xBB\xBF" +
+            e},
        {"a", "?b?\x82"}},
-      {"ASCII only: bytes as they are", nullptr, "plain\r\ntext", {"plain", "text"}},
-      {"not UTF-8: bytes as they are", nullptr, "Am\x82rico " + e, {"Am\x82rico " + e}},
-      {"overlong form is not UTF-8", nullptr, "\xC0\xAF" + e, {"\xC0\xAF" + e}},
-      {"cut at the file's end is not UTF-8", nullptr, e + "\xE2\x94", {e + "\xE2\x94"}},
-      {"cp437 setting: bytes as they are", "cp437", boxUtf8, {boxUtf8}},
-      {"utf-8 setting: bad bytes as ?", "UTF-8", "a\x82" + e + "\xE2\x94\n\xC3", {"a?\x82?", "?"}},
-      {"a cut four-byte lead narrows nothing after it", "utf-8", "\xF4|\xDF\x97" + e, {"?|?\x82"}},
-      {"utf-8 setting on ASCII",
-       "utf8",
-       "a\tb\r\n\x1A"
-       "c",
+      {{"ASCII only: bytes as they are", nullptr, "plain\r\ntext"}, {"plain", "text"}},
+      {{"not UTF-8: bytes as they are", nullptr, "Am\x82rico " + e}, {"Am\x82rico " + e}},
+      {{"overlong form is not UTF-8", nullptr, "\xC0\xAF" + e}, {"\xC0\xAF" + e}},
+      {{"cut at the file's end is not UTF-8", nullptr, e + "\xE2\x94"}, {e + "\xE2\x94"}},
+      {{"cp437 setting: bytes as they are", "cp437", boxUtf8}, {boxUtf8}},
+      {{"utf-8 setting: bad bytes as ?", "UTF-8", "a\x82" + e + "\xE2\x94\n\xC3"},
+       {"a?\x82?", "?"}},
+      {{"a cut four-byte lead narrows nothing after it", "utf-8", "\xF4|\xDF\x97" + e},
+       {"?|?\x82"}},
+      {{"utf-8 setting on ASCII", "utf8",
+        "a\tb\r\n\x1A"
+        "c"},
        {"a\tb"}},
-      {"unknown setting looks at the file", "latin1", e, {"\x82"}},
+      {{"unknown setting looks at the file", "latin1", e}, {"\x82"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(LoadAs(c.Setting, c.Bytes), c.Lines) << c.Name;
+  EachCase(cases, [](const Case& c) {
+    const auto& [name, setting, bytes] = c.In;
+    EXPECT_EQ(LoadAs(setting, bytes), c.Want);
+  });
 }
 
 TEST(Loader, Utf8LinesAcrossBufferRefills) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/pc.h"
+#include "tests/support/cases.h"
 #include "tests/support/screen_text.h"
 #include "viewer/lines.h"
 #include "viewer/viewer.h"
@@ -52,27 +53,24 @@ bool NoticeShown() {
 }
 
 TEST(Search, FindsForwardFromTheTopLineWithoutRegardToCase) {
-  struct Case {
-    std::vector<Key> Keys;
-    uint32_t Top;
-    bool Notice;
-  };
+  // In: the keys; Want: the top line's number and whether the notice showed.
+  using Case = TableCase<std::vector<Key>, std::pair<uint32_t, bool>>;
   const std::vector<Case> cases = {
-      {Search("harbour"), 5, false},
-      {Search("HARBOUR") + Search("harbour"), 5, false},  // the top line is tested first
-      {Search("lights"), 12, false},
-      {std::vector<Key>(5, Ext(80)) + Search("harbour"), 12, false},
-      {std::vector<Key>{Ext(79)} + Search("harbour"), 40, true},  // only above the top line
-      {Search("caf\x82"), 20, false},
-      {Search("CAF\x90"), 1, true},  // É is not folded to é
-      {Search("hidden"), 1, true},   // beyond the first 80 bytes
-      {Search(""), 1, false},        // empty prompt: no search, no notice
+      {Search("harbour"), {5, false}},
+      {Search("HARBOUR") + Search("harbour"), {5, false}},  // the top line is tested first
+      {Search("lights"), {12, false}},
+      {std::vector<Key>(5, Ext(80)) + Search("harbour"), {12, false}},
+      {std::vector<Key>{Ext(79)} + Search("harbour"), {40, true}},  // only above the top line
+      {Search("caf\x82"), {20, false}},
+      {Search("CAF\x90"), {1, true}},  // É is not folded to é
+      {Search("hidden"), {1, true}},   // beyond the first 80 bytes
+      {Search(""), {1, false}},        // empty prompt: no search, no notice
   };
-  for (const Case& c : cases) {
-    Viewing run(c.Keys);
-    EXPECT_EQ(Viewer.TopLine->Number, c.Top);
-    EXPECT_EQ(NoticeShown(), c.Notice);
-  }
+  EachCase(cases, [](const Case& c) {
+    Viewing run(c.In);
+    EXPECT_EQ(Viewer.TopLine->Number, c.Want.first);
+    EXPECT_EQ(NoticeShown(), c.Want.second);
+  });
 }
 
 TEST(Search, HitInTheLastLineFillsTheBar) {

@@ -9,6 +9,7 @@
 
 #include "platform/pc.h"
 #include "shell/program.h"
+#include "tests/support/cases.h"
 #include "tests/support/screen_text.h"
 #include "viewer/lines.h"
 
@@ -53,10 +54,7 @@ int LitBarCells() {
 }
 
 TEST(Viewer, MovementKeysOnThirtyLines) {
-  struct Case {
-    std::vector<Key> Keys;
-    uint32_t Top;
-  };
+  using Case = TableCase<std::vector<Key>, uint32_t>;  // Want: the number of the top line
   const std::vector<Case> cases = {
       {{}, 1},
       {{Ext(ScanDown)}, 2},
@@ -70,13 +68,13 @@ TEST(Viewer, MovementKeysOnThirtyLines) {
       {{Ext(ScanDown), Ext(ScanDown), Ext(ScanUp)}, 2},
       {{Ext(ScanPgDn), Ext(ScanPgUp)}, 1},
   };
-  for (const Case& c : cases) {
-    Viewing v(NumberedFile(30), c.Keys);
+  EachCase(cases, [](const Case& c) {
+    Viewing v(NumberedFile(30), c.In);
     EXPECT_EQ(v.Status, KeysRanOut);
-    EXPECT_EQ(Viewer.TopLine->Number, c.Top);
+    EXPECT_EQ(Viewer.TopLine->Number, c.Want);
     // The block moves must leave exactly what a full redraw would show.
-    ExpectPageFrom(c.Top, 30);
-  }
+    ExpectPageFrom(c.Want, 30);
+  });
 }
 
 TEST(Viewer, NothingToMoveDrawsNothingAndHoldsTheBar) {
@@ -96,15 +94,13 @@ TEST(Viewer, OtherKeysAreDroppedWithoutDrawing) {
 }
 
 TEST(Viewer, ProgressBarOnAHundredLines) {
-  struct Case {
-    int Downs;
-    int Lit;
-  };
-  for (Case c : {Case{0, 0}, Case{2, 1}, Case{46, 9}, Case{47, 10}, Case{97, 20}, Case{99, 20}}) {
-    std::vector<Key> keys(static_cast<size_t>(c.Downs), Ext(ScanDown));
+  using Case = TableCase<int, int>;  // In: Downs pressed; Want: the lit cells of the bar
+  const Case cases[] = {{0, 0}, {2, 1}, {46, 9}, {47, 10}, {97, 20}, {99, 20}};
+  EachCase(cases, [](const Case& c) {
+    std::vector<Key> keys(static_cast<size_t>(c.In), Ext(ScanDown));
     Viewing v(NumberedFile(100), keys);
-    EXPECT_EQ(LitBarCells(), c.Lit) << "line " << c.Downs + 1 << " on top";
-  }
+    EXPECT_EQ(LitBarCells(), c.Want);
+  });
 }
 
 TEST(Viewer, StatusRowAndOpeningColours) {
@@ -116,24 +112,22 @@ TEST(Viewer, StatusRowAndOpeningColours) {
 }
 
 TEST(Viewer, TabStopsAndTheEightiethColumn) {
-  struct Case {
-    const char* Name;
-    std::string Line;
-    std::string Row1;  // as shown, blanks included, trailing blanks cut
-  };
+  // In: what the line is, in words and bytes; Want: row 1 as shown, blanks included,
+  // trailing blanks cut.
+  using Case = TableCase<std::pair<std::string, std::string>, std::string>;
   const std::vector<Case> cases = {
-      {"leading tab", "\tx", "       x"},
-      {"tab after text", "ab\tc", "ab     c"},
-      {"tab at a stop moves to the next", std::string(7, 'a') + "\tb",
+      {{"leading tab", "\tx"}, "       x"},
+      {{"tab after text", "ab\tc"}, "ab     c"},
+      {{"tab at a stop moves to the next", std::string(7, 'a') + "\tb"},
        std::string(7, 'a') + std::string(8, ' ') + "b"},
-      {"tab late in the row goes to column 80", std::string(75, 'a') + "\tZ",
+      {{"tab late in the row goes to column 80", std::string(75, 'a') + "\tZ"},
        std::string(75, 'a') + "    Z"},
   };
-  for (const Case& c : cases) {
-    Viewing v(c.Line + "\r\nsecond\r\n", {});
-    EXPECT_EQ(VideoRowText(1), c.Row1) << c.Name;
-    EXPECT_EQ(VideoRowText(2), "second") << c.Name;
-  }
+  EachCase(cases, [](const Case& c) {
+    Viewing v(c.In.second + "\r\nsecond\r\n", {});
+    EXPECT_EQ(VideoRowText(1), c.Want);
+    EXPECT_EQ(VideoRowText(2), "second");
+  });
 }
 
 TEST(Viewer, TabsNeverCarryALinePastColumnEighty) {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # ./zel itself, run from a scratch copy of the repository whose build/ holds stand-ins
-# for the programs and whose PATH holds stand-ins for cmake, dpkg-query, apt-get and id:
-# a relative FILE is the caller's, `run` asks only for the packages building and running
-# need, and a held apt lock is waited for.
+# for the programs and whose PATH holds stand-ins for cmake, dpkg-query, apt-get, id and
+# ctest: a relative FILE is the caller's, `run` asks only for the packages building and
+# running need, a held apt lock is waited for, and `test` runs the stages it is given.
 set -euo pipefail
 zel=$1
 scratch=$(mktemp -d)
@@ -77,6 +77,37 @@ status=0
 out=$("$repo/zel" run 2>&1) || status=$?
 check "apt failure status" 1 "$status"
 check "apt failure text" "E: Unable to locate package zlib1g-dev" "$(tail -n 1 <<<"$out")"
+
+# ./zel test: one stage alone runs only its tests, a stage that fails fails the run with
+# its output shown, and a stage that does not exist is refused.
+cat >"$bin/ctest" <<END
+#!/bin/sh
+echo "ctest \$*" >>"$scratch/ctest-calls"
+echo "the tests said this"
+case "\$*" in *"\$(cat "$scratch/failing" 2>/dev/null)"*) exit 8 ;; esac
+END
+chmod +x "$bin/ctest"
+: >"$scratch/missing"
+echo "no stage fails" >"$scratch/failing"
+status=0
+out=$("$repo/zel" test e2e 2>&1) || status=$?
+check "one stage: status" 0 "$status"
+check "one stage: its tests only" "ctest --test-dir build --output-on-failure -j $(nproc) -L terminal" \
+  "$(cat "$scratch/ctest-calls")"
+check "one stage: its time" 1 "$(grep -cE '^-- e2e passed in [0-9]+\.[0-9] s$' <<<"$out")"
+check "one stage: the table" 1 "$(grep -cE '^  e2e +[0-9]+\.[0-9] s  passed$' <<<"$out")"
+rm -f "$scratch/ctest-calls"
+echo "-L install" >"$scratch/failing"
+status=0
+out=$("$repo/zel" test unit install 2>&1) || status=$?
+check "a failing stage: status" 1 "$status"
+check "a failing stage: its output" 2 "$(grep -c 'the tests said this' <<<"$out")"
+check "a failing stage: said" 1 "$(grep -c '^-- install FAILED in' <<<"$out")"
+check "the other stage still passes" 1 "$(grep -c '^-- unit passed in' <<<"$out")"
+status=0
+out=$("$repo/zel" test unit nonsense 2>&1) || status=$?
+check "no such stage: status" 2 "$status"
+check "no such stage: said" 1 "$(grep -c "no test stage 'nonsense'" <<<"$out")"
 
 [ "$failures" -eq 0 ] && echo "zel: all checks passed"
 exit "$failures"

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "tests/support/cases.h"
+
 namespace {
 
 TerminfoFacts Entry(int colors, bool rgb = false) {
@@ -17,32 +19,29 @@ TerminfoFacts Entry(int colors, bool rgb = false) {
 }
 
 TEST(Caps, ColourDepth) {
-  struct Case {
-    std::string_view Term, Colorterm;
-    TerminfoFacts Facts;
-    ColorDepth Depth;
-  };
+  // In: TERM, COLORTERM and what terminfo says; Want: the colour depth.
+  using Case = TableCase<std::tuple<std::string_view, std::string_view, TerminfoFacts>, ColorDepth>;
   const Case cases[] = {
-      {"xterm-256color", "truecolor", Entry(256), ColorDepth::Direct},
-      {"xterm-256color", "24bit", Entry(256), ColorDepth::Direct},
-      {"xterm-256color", "", Entry(256), ColorDepth::Cube256},
-      {"xterm-256color", "yes", Entry(256), ColorDepth::Cube256},
-      {"tmux-256color", "", Entry(256), ColorDepth::Cube256},
-      {"tmux-256color", "truecolor", Entry(256), ColorDepth::Direct},
-      {"xterm-direct", "", Entry(0x1000000, true), ColorDepth::Direct},
-      {"xterm-256color", "", Entry(256, true), ColorDepth::Direct},  // RGB or Tc in the entry
-      {"xterm", "", Entry(8), ColorDepth::Ansi16},
-      {"linux", "", Entry(8), ColorDepth::Ansi16},
-      {"linux", "truecolor", Entry(8), ColorDepth::Direct},
-      {"vt100", "", Entry(-1), ColorDepth::Ansi16},
-      {"foot-256color", "", TerminfoFacts{}, ColorDepth::Cube256},  // no entry: the name
-      {"mystery", "", TerminfoFacts{}, ColorDepth::Ansi16},
-      {"", "", TerminfoFacts{}, ColorDepth::Ansi16},
+      {{"xterm-256color", "truecolor", Entry(256)}, ColorDepth::Direct},
+      {{"xterm-256color", "24bit", Entry(256)}, ColorDepth::Direct},
+      {{"xterm-256color", "", Entry(256)}, ColorDepth::Cube256},
+      {{"xterm-256color", "yes", Entry(256)}, ColorDepth::Cube256},
+      {{"tmux-256color", "", Entry(256)}, ColorDepth::Cube256},
+      {{"tmux-256color", "truecolor", Entry(256)}, ColorDepth::Direct},
+      {{"xterm-direct", "", Entry(0x1000000, true)}, ColorDepth::Direct},
+      {{"xterm-256color", "", Entry(256, true)}, ColorDepth::Direct},  // RGB or Tc in the entry
+      {{"xterm", "", Entry(8)}, ColorDepth::Ansi16},
+      {{"linux", "", Entry(8)}, ColorDepth::Ansi16},
+      {{"linux", "truecolor", Entry(8)}, ColorDepth::Direct},
+      {{"vt100", "", Entry(-1)}, ColorDepth::Ansi16},
+      {{"foot-256color", "", TerminfoFacts{}}, ColorDepth::Cube256},  // no entry: the name
+      {{"mystery", "", TerminfoFacts{}}, ColorDepth::Ansi16},
+      {{"", "", TerminfoFacts{}}, ColorDepth::Ansi16},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ChooseColorDepth(c.Term, c.Colorterm, c.Facts), c.Depth)
-        << c.Term << " / " << c.Colorterm;
-  }
+  EachCase(cases, [](const Case& c) {
+    const auto& [term, colorterm, facts] = c.In;
+    EXPECT_EQ(ChooseColorDepth(term, colorterm, facts), c.Want);
+  });
 }
 
 TEST(Caps, NoEntryGetsTodaysAnsiTerminal) {
@@ -116,21 +115,18 @@ TEST(Caps, WheelAsKeysWhereTheTerminalReportsTheMouse) {
 TEST(Caps, ATerminalThatCannotPlaceTheCursorIsRefused) {
   TerminfoFacts addressable = Entry(8);
   addressable.Cup = true;
-  struct Case {
-    std::string_view Term;
-    TerminfoFacts Facts;
-    bool Placeable;
-  };
+  using Case = TableCase<std::pair<std::string_view, TerminfoFacts>, bool>;  // Want: placeable
   const Case cases[] = {
-      {"xterm", addressable, true},
-      {"dumb", Entry(-1), false},          // terminfo's dumb has no cursor addressing
-      {"dumb", TerminfoFacts{}, false},    // nor without an entry
-      {"glasstty", Entry(-1), false},      // an entry without cup
-      {"mystery", TerminfoFacts{}, true},  // unknown: today's ANSI fallback
-      {"", TerminfoFacts{}, true},
+      {{"xterm", addressable}, true},
+      {{"dumb", Entry(-1)}, false},          // terminfo's dumb has no cursor addressing
+      {{"dumb", TerminfoFacts{}}, false},    // nor without an entry
+      {{"glasstty", Entry(-1)}, false},      // an entry without cup
+      {{"mystery", TerminfoFacts{}}, true},  // unknown: today's ANSI fallback
+      {{"", TerminfoFacts{}}, true},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(ChooseCaps(c.Term, "", c.Facts).Placeable, c.Placeable) << c.Term;
+  EachCase(cases, [](const Case& c) {
+    EXPECT_EQ(ChooseCaps(c.In.first, "", c.In.second).Placeable, c.Want);
+  });
 }
 
 TEST(Caps, ReadsTheInstalledTerminfo) {

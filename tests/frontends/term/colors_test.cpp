@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "tests/support/cases.h"
+
 namespace {
 
 TEST(Colours, EveryVgaColourInEachDepth) {
@@ -42,20 +44,19 @@ TEST(Colours, EveryVgaColourInEachDepth) {
 }
 
 TEST(Colours, SgrSendsOnlyWhatChanged) {
-  struct Case {
-    int From, To;
-    std::string_view Bytes;
-  };
+  using Case = TableCase<std::pair<int, int>, std::string_view>;  // from one attribute to another
   const Case cases[] = {
-      {0x07, 0x07, ""},
-      {0x07, 0x87, "\x1b[5m"},
-      {0x87, 0x07, "\x1b[25m"},
-      {0x07, 0x17, "\x1b[44m"},
-      {0x07, 0x1E, "\x1b[93;44m"},
-      {-1, 0x07, "\x1b[0;37;40m"},
-      {-1, 0x9F, "\x1b[0;97;44;5m"},
+      {{0x07, 0x07}, ""},
+      {{0x07, 0x87}, "\x1b[5m"},
+      {{0x87, 0x07}, "\x1b[25m"},
+      {{0x07, 0x17}, "\x1b[44m"},
+      {{0x07, 0x1E}, "\x1b[93;44m"},
+      {{-1, 0x07}, "\x1b[0;37;40m"},
+      {{-1, 0x9F}, "\x1b[0;97;44;5m"},
   };
-  for (const Case& c : cases) EXPECT_EQ(SgrBytes(c.From, c.To, ColorDepth::Ansi16), c.Bytes);
+  EachCase(cases, [](const Case& c) {
+    EXPECT_EQ(SgrBytes(c.In.first, c.In.second, ColorDepth::Ansi16), c.Want);
+  });
   EXPECT_EQ(TeletypeSgr(0x0B, ColorDepth::Ansi16), "\x1b[0;96m");
   EXPECT_EQ(TeletypeSgr(0x4E, ColorDepth::Ansi16), "\x1b[0;93;41m");
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/cases.h"
+
 namespace {
 
 // A key as a word: a printable byte as itself, another byte as #n, an extended key by
@@ -67,15 +69,10 @@ std::string Decode(std::string_view bytes, std::vector<KeyString> strings = {}) 
   return Drain(decoder);
 }
 
-struct Case {
-  std::string_view Bytes;
-  std::string_view Keys;
-};
+using Case = TableCase<std::string_view, std::string_view>;  // the bytes, the keys read
 
 void Check(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    EXPECT_EQ(Decode(c.Bytes), c.Keys) << "bytes: " << testing::PrintToString(std::string(c.Bytes));
-  }
+  EachCase(cases, [](const Case& c) { EXPECT_EQ(Decode(c.In), c.Want); });
 }
 
 TEST(KeyDecoder, CsiForms) {

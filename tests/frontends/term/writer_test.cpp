@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "tests/support/cases.h"
 #include "tests/support/vt.h"
 
 namespace {
@@ -278,86 +279,84 @@ TEST(Writer, ShortestMovesAndSgrOnlyOnChange) {
   o.Depth = ColorDepth::Ansi16;
   Frame base;
   Fill(base, ' ', 0x07);
-  struct Case {
-    std::string_view Name;
-    void (*Change)(Frame&);
-    std::string_view Bytes;
-  };
+  // In: what changes, in words and done to a frame; Want: the bytes sent for it.
+  using Case = TableCase<std::pair<std::string_view, void (*)(Frame&)>, std::string_view>;
   const Case cases[] = {
-      {"one cell",
-       [](Frame& f) {
-         f.Cells[4][9] = Cell{'x', 0x07};
-       },
+      {{"one cell",
+        [](Frame& f) {
+          f.Cells[4][9] = Cell{'x', 0x07};
+        }},
        "\x1b[5;10Hx"},
-      {"two near cells print across the gap",
-       [](Frame& f) {
-         f.Cells[4][9] = Cell{'x', 0x07};
-         f.Cells[4][11] = Cell{'y', 0x07};
-       },
+      {{"two near cells print across the gap",
+        [](Frame& f) {
+          f.Cells[4][9] = Cell{'x', 0x07};
+          f.Cells[4][11] = Cell{'y', 0x07};
+        }},
        "\x1b[5;10Hx y"},
-      {"two far cells jump",
-       [](Frame& f) {
-         f.Cells[4][9] = Cell{'x', 0x07};
-         f.Cells[4][19] = Cell{'y', 0x07};
-       },
+      {{"two far cells jump",
+        [](Frame& f) {
+          f.Cells[4][9] = Cell{'x', 0x07};
+          f.Cells[4][19] = Cell{'y', 0x07};
+        }},
        "\x1b[5;10Hx\x1b[9Cy"},
-      {"next row start",
-       [](Frame& f) {
-         f.Cells[4][79] = Cell{'x', 0x07};
-         f.Cells[5][0] = Cell{'y', 0x07};
-       },
+      {{"next row start",
+        [](Frame& f) {
+          f.Cells[4][79] = Cell{'x', 0x07};
+          f.Cells[5][0] = Cell{'y', 0x07};
+        }},
        "\x1b[5;80Hx\r\ny"},
-      {"colour change",
-       [](Frame& f) {
-         f.Cells[0][0] = Cell{'x', 0x1E};
-       },
+      {{"colour change",
+        [](Frame& f) {
+          f.Cells[0][0] = Cell{'x', 0x1E};
+        }},
        "\x1b[H\x1b[93;44mx"},
-      {"blank in another foreground is no change",
-       [](Frame& f) {
-         f.Cells[0][0] = Cell{0, 0x0C};
-       },
+      {{"blank in another foreground is no change",
+        [](Frame& f) {
+          f.Cells[0][0] = Cell{0, 0x0C};
+        }},
        ""},
-      {"glyph of a control byte",
-       [](Frame& f) {
-         f.Cells[0][0] = Cell{1, 0x07};
-       },
+      {{"glyph of a control byte",
+        [](Frame& f) {
+          f.Cells[0][0] = Cell{1, 0x07};
+        }},
        "\x1b[H\xe2\x98\xba"},
   };
-  for (const Case& c : cases) {
+  EachCase(cases, [&](const Case& c) {
     TermScreen shown;
     UpdateScreen(shown, base, o);
     Frame f = base;
-    c.Change(f);
-    EXPECT_EQ(UpdateScreen(shown, f, o), c.Bytes) << c.Name;
-  }
+    c.In.second(f);
+    EXPECT_EQ(UpdateScreen(shown, f, o), c.Want);
+  });
 }
 
 TEST(Writer, RowEndsAreErasedWhereThatIsCheaper) {
-  struct Case {
-    WriterOptions Options;
-    std::string_view Erase;  // what must end the row
-  };
+  // In: the terminal, in words and as options; Want: what must end the row.
+  using Case = TableCase<std::pair<std::string_view, WriterOptions>, std::string_view>;
   WriterOptions wide;
   wide.Width = 132;
   WriterOptions no_bce;
   no_bce.Erase = false;
-  const Case cases[] = {{WriterOptions{}, "\x1b[K"}, {wide, "\x1b[75X"}, {no_bce, ""}};
-  for (const Case& c : cases) {
+  const Case cases[] = {{{"80 columns", WriterOptions{}}, "\x1b[K"},
+                        {{"132 columns", wide}, "\x1b[75X"},
+                        {{"no erase in the background colour", no_bce}, ""}};
+  EachCase(cases, [](const Case& c) {
+    const WriterOptions& options = c.In.second;
     TermScreen shown;
     Frame f;
     Fill(f, 'x', 0x07);
-    UpdateScreen(shown, f, c.Options);
+    UpdateScreen(shown, f, options);
     Frame g = f;
     for (int col = 5; col < 80; ++col) g.Cells[0][col] = Cell{' ', 0x07};
-    std::string bytes = UpdateScreen(shown, g, c.Options);
-    if (c.Erase.empty()) {
+    std::string bytes = UpdateScreen(shown, g, options);
+    if (c.Want.empty()) {
       EXPECT_EQ(bytes.find("\x1b[K"), std::string::npos);
       EXPECT_NE(bytes.find(std::string(75, ' ')), std::string::npos);
     } else {
-      EXPECT_NE(bytes.find(c.Erase), std::string::npos) << testing::PrintToString(bytes);
+      EXPECT_NE(bytes.find(c.Want), std::string::npos) << testing::PrintToString(bytes);
       EXPECT_LT(bytes.size(), 20u);
     }
-  }
+  });
 }
 
 TEST(Writer, CountsCells) {

@@ -8,55 +8,53 @@
 #include <deque>
 
 #include "platform/pc.h"
+#include "tests/support/cases.h"
 
 namespace {
 
 TEST(WindowKeys, PressesMapToBiosKeys) {
-  struct Case {
-    int32_t Sym;
-    uint16_t Mod;
-    bool Mapped;
-    KeyEvent Key;
-  };
+  // In: the key and its modifiers; Want: whether it maps, and to which key.
+  using Case = TableCase<std::pair<int32_t, uint16_t>, std::pair<bool, KeyEvent>>;
   const KeyEvent brk{0, 0, true};
-  for (const Case& c : {
-           Case{SDLK_ESCAPE, 0, true, {27, 0, false}},
-           Case{SDLK_RETURN, 0, true, {13, 0, false}},
-           Case{SDLK_KP_ENTER, 0, true, {13, 0, false}},
-           Case{SDLK_BACKSPACE, 0, true, {8, 0, false}},
-           Case{SDLK_TAB, 0, true, {9, 0, false}},
-           Case{SDLK_TAB, KMOD_LSHIFT, true, {0, 15, false}},
-           Case{SDLK_UP, 0, true, {0, 72, false}},
-           Case{SDLK_DOWN, KMOD_NUM, true, {0, 80, false}},
-           Case{SDLK_PAGEDOWN, 0, true, {0, 81, false}},
-           Case{SDLK_HOME, 0, true, {0, 71, false}},
-           Case{SDLK_DELETE, 0, true, {0, 83, false}},
-           Case{SDLK_KP_8, 0, true, {0, 72, false}},  // keypad without Num Lock
-           Case{SDLK_KP_8, KMOD_NUM, false, {}},      // ... with it, the digit's text
-           Case{SDLK_F1, 0, true, {0, 59, false}},
-           Case{SDLK_F10, 0, true, {0, 68, false}},
-           Case{SDLK_F1, KMOD_LSHIFT, true, {0, 84, false}},
-           Case{SDLK_F2, KMOD_RCTRL, true, {0, 95, false}},
-           Case{SDLK_F3, KMOD_LALT, true, {0, 106, false}},
-           Case{SDLK_F11, 0, true, {0, 133, false}},
-           Case{SDLK_F12, KMOD_LALT, true, {0, 140, false}},
-           Case{SDLK_a, 0, false, {}},  // text
-           Case{SDLK_a, KMOD_LCTRL, true, {1, 0, false}},
-           Case{SDLK_z, KMOD_LCTRL, true, {26, 0, false}},
-           Case{SDLK_c, KMOD_LCTRL, true, brk},
-           Case{SDLK_PAUSE, KMOD_RCTRL, true, brk},
-           Case{SDLK_x, KMOD_LALT, true, {0, 45, false}},
-           Case{SDLK_1, KMOD_LALT, true, {0, 120, false}},
-           Case{SDLK_PAUSE, 0, false, {}},
-       }) {
+  const Case cases[] = {
+      {{SDLK_ESCAPE, 0}, {true, {27, 0, false}}},
+      {{SDLK_RETURN, 0}, {true, {13, 0, false}}},
+      {{SDLK_KP_ENTER, 0}, {true, {13, 0, false}}},
+      {{SDLK_BACKSPACE, 0}, {true, {8, 0, false}}},
+      {{SDLK_TAB, 0}, {true, {9, 0, false}}},
+      {{SDLK_TAB, KMOD_LSHIFT}, {true, {0, 15, false}}},
+      {{SDLK_UP, 0}, {true, {0, 72, false}}},
+      {{SDLK_DOWN, KMOD_NUM}, {true, {0, 80, false}}},
+      {{SDLK_PAGEDOWN, 0}, {true, {0, 81, false}}},
+      {{SDLK_HOME, 0}, {true, {0, 71, false}}},
+      {{SDLK_DELETE, 0}, {true, {0, 83, false}}},
+      {{SDLK_KP_8, 0}, {true, {0, 72, false}}},  // keypad without Num Lock
+      {{SDLK_KP_8, KMOD_NUM}, {false, {}}},      // ... with it, the digit's text
+      {{SDLK_F1, 0}, {true, {0, 59, false}}},
+      {{SDLK_F10, 0}, {true, {0, 68, false}}},
+      {{SDLK_F1, KMOD_LSHIFT}, {true, {0, 84, false}}},
+      {{SDLK_F2, KMOD_RCTRL}, {true, {0, 95, false}}},
+      {{SDLK_F3, KMOD_LALT}, {true, {0, 106, false}}},
+      {{SDLK_F11, 0}, {true, {0, 133, false}}},
+      {{SDLK_F12, KMOD_LALT}, {true, {0, 140, false}}},
+      {{SDLK_a, 0}, {false, {}}},  // text
+      {{SDLK_a, KMOD_LCTRL}, {true, {1, 0, false}}},
+      {{SDLK_z, KMOD_LCTRL}, {true, {26, 0, false}}},
+      {{SDLK_c, KMOD_LCTRL}, {true, brk}},
+      {{SDLK_PAUSE, KMOD_RCTRL}, {true, brk}},
+      {{SDLK_x, KMOD_LALT}, {true, {0, 45, false}}},
+      {{SDLK_1, KMOD_LALT}, {true, {0, 120, false}}},
+      {{SDLK_PAUSE, 0}, {false, {}}},
+  };
+  EachCase(cases, [](const Case& c) {
     KeyEvent key{};
-    bool mapped = WindowKey(c.Sym, c.Mod, key);
-    EXPECT_EQ(mapped, c.Mapped) << c.Sym << "/" << c.Mod;
-    if (!mapped || !c.Mapped) continue;
-    EXPECT_EQ(key.Ascii, c.Key.Ascii) << c.Sym << "/" << c.Mod;
-    EXPECT_EQ(key.Scan, c.Key.Scan) << c.Sym << "/" << c.Mod;
-    EXPECT_EQ(key.Break, c.Key.Break) << c.Sym << "/" << c.Mod;
-  }
+    bool mapped = WindowKey(c.In.first, c.In.second, key);
+    EXPECT_EQ(mapped, c.Want.first);
+    if (!mapped || !c.Want.first) return;
+    EXPECT_EQ(key.Ascii, c.Want.second.Ascii);
+    EXPECT_EQ(key.Scan, c.Want.second.Scan);
+    EXPECT_EQ(key.Break, c.Want.second.Break);
+  });
 }
 
 // The BIOS rate the program sets (250 ms, then 30 a second) for the tests below, and the
