@@ -12,7 +12,8 @@ zelview=$(realpath "$1")
 zip=$(realpath "$2")
 work=$(mktemp -d)
 sock="zelarc$$"
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+runs=0
+trap 'for n in $(seq 0 "$runs"); do tmux -L "zelarc$$-$n" kill-server 2>/dev/null; done; rm -rf "$work"' EXIT
 passed=0
 failed=0
 ok() { passed=$((passed + 1)); }
@@ -39,7 +40,12 @@ expect_gone() {
   bad "$2: \"$1\" still on the screen"
 }
 start() {  # start WORD...: zelview on the words in the work directory
+  # Each run has a server of its own: a new session on a server that is still going
+  # down from the last run can be lost with it.
   tmux -L "$sock" kill-server 2>/dev/null
+  runs=$((runs + 1))
+  sock="zelarc$$-$runs"
+  rm -f "$work/stty"
   local cmd
   printf -v cmd '%q ' "$zelview" "$@"
   tmux -L "$sock" -f /dev/null new-session -d -x 80 -y 25 -s e2e \

@@ -122,6 +122,7 @@ if [ -n "$archive" ]; then
   if find_window "$pid"; then
     wait_shots 1 || bad "no picture of the lister in the archive"
     xdotool key --window "$win" Return Down Down Down Escape Escape
+    close_ended || bad "in the archive, the exit screen did not stay until the window was closed"
     finish
     if [ "$status" -eq 0 ]; then ok; else bad "a run in the archive ended with $status"; fi
     for name in infopage exit; do
