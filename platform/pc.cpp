@@ -171,7 +171,6 @@ void BiosSetCursor(int col, int row) {
 }
 
 void BiosBeep() {
-  ++Bios.Beeps;
   FrontBeep();
 }
 

@@ -79,7 +79,6 @@ struct BiosVideo {
   uint16_t CursorShape = 0x0607;
   int CursorCol = 1;  // absolute, 1-based
   int CursorRow = 1;
-  int Beeps = 0;
   int TypematicDelayMs = 500;
   int TypematicRate = 10;
   bool KeysClosed = false;  // the program reads no more keys (CloseKeyboard)
@@ -136,6 +135,6 @@ inline constexpr uint32_t SiteAllocate = 0x20000001;
 inline constexpr uint32_t SiteAllocateOutside = 0x20000002;
 inline constexpr int OutOfMemoryCode = 203;
 
-// Puts the whole machine back as it is at power-on (video memory zeroed, registers
-// as mode 3 leaves them, empty keyboard, clock untouched).
+// Puts the whole machine back as it is at power-on (video memory blank, spaces in
+// attribute 7; registers as mode 3 leaves them; empty keyboard; clock untouched).
 void ResetPc();

@@ -1,9 +1,11 @@
 // Start-up, the choice of mode, and shut-down.
 #include "shell/program.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "lister/lister.h"
+#include "platform/dirsearch.h"
 #include "platform/pc.h"
 #include "platform/run.h"
 #include "screen/console.h"
@@ -28,6 +30,12 @@ void ResetProgram() {
   LinesHead = nullptr;
   DirHead = nullptr;
   LinesTail = nullptr;
+}
+
+bool FileExists(std::string_view name) {
+  uint8_t attr = 0;
+  if (GetAttributes(name, attr) != 0) return false;
+  return (attr & (AttrVolume | AttrDirectory)) == 0;
 }
 
 namespace {

@@ -4,12 +4,17 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/heap.h"
 
 extern int StartupMode;
 extern HeapMarkValue HeapMark;
+
+// True when name, taken exactly as typed, is there and is neither a directory nor a
+// volume label: the test the one-word command line must pass before it is viewed.
+bool FileExists(std::string_view name);
 
 // zelview --check-art [FILE]: reads FILE (the current directory's ZELVIEW.ART when
 // empty) as a pack's own screens would be read, without running. Says what it holds on
