@@ -30,15 +30,29 @@ bool ExtendedHalfPending = false;  // the scan code of an extended key is still 
 Frame LastPresented;
 bool HavePresented = false;
 
+// The cursor registers for a shape given in the colour adapter's 8-line terms: the
+// adapter's BIOS stretches such a shape to the 16-line cell, so the default 0607h is the
+// usual two lines near the bottom (13-14). A shape with a line past 7 is taken as it is.
+void ProgramCursor(uint16_t shape) {
+  int first = shape >> 8 & 0x1F;
+  int last = shape & 0x1F;
+  if (first < 8 && last < 8) {
+    first = first * 2 + 1;
+    last = last * 2;
+  }
+  Crt.Regs[CrtRegCursorStart] = static_cast<uint8_t>((shape >> 8 & 0x20) | first);
+  Crt.Regs[CrtRegCursorEnd] = static_cast<uint8_t>(last);
+}
+
 // Register values as the mode set of mode 3 leaves them: the overflow (07h) and maximum
-// scan line (09h) registers carry bit 8 and bit 9 of the line compare, which is 3FFh.
+// scan line (09h) registers carry bit 8 and bit 9 of the line compare, which is 3FFh;
+// the cursor has its default shape.
 void ResetCrt() {
   Crt = CrtController{};
   Crt.Regs[CrtRegOverflow] = 0x1F;
   Crt.Regs[CrtRegMaxScanLine] = 0x4F;
   Crt.Regs[CrtRegLineCompare] = 0xFF;
-  Crt.Regs[CrtRegCursorStart] = 0x06;
-  Crt.Regs[CrtRegCursorEnd] = 0x07;
+  ProgramCursor(0x0607);
   Crt.LastTick = FrontNow();
 }
 
@@ -156,13 +170,12 @@ void BiosSetMode(int mode) {
     VideoMemory[i + 1] = 7;
   }
   ResetCrt();
-  Bios.CursorShape = 0x0607;
   Bios.CursorCol = 1;
   Bios.CursorRow = 1;
 }
 
 void BiosSetCursorShape(uint16_t shape) {
-  Bios.CursorShape = shape;
+  ProgramCursor(shape);
 }
 
 void BiosSetCursor(int col, int row) {

@@ -32,7 +32,7 @@ inline constexpr uint8_t CrtRegOverflow = 0x07;       // bit 4: bit 8 of the lin
 inline constexpr uint8_t CrtRegPresetRowScan = 0x08;  // bits 0-4: scan lines the rows move up
 inline constexpr uint8_t CrtRegMaxScanLine =
     0x09;  // bits 0-4: lines a row - 1; bit 6: compare bit 9
-inline constexpr uint8_t CrtRegCursorStart = 0x0A;  // bits 0-4: the cursor's first line
+inline constexpr uint8_t CrtRegCursorStart = 0x0A;  // bits 0-4: its first line; bit 5: off
 inline constexpr uint8_t CrtRegCursorEnd = 0x0B;    // bits 0-4: the cursor's last line
 inline constexpr uint8_t CrtRegStartHigh = 0x0C;    // display start, in cells: high byte
 inline constexpr uint8_t CrtRegStartLow = 0x0D;     // ... low byte
@@ -72,11 +72,11 @@ void WaitDisplayActive();
 void SleepMillis(int ms);
 
 // BIOS video services. Mode 3 takes over the display; before the first mode set the
-// console writes through the front end's teletype.
+// console writes through the front end's teletype. The cursor's shape is the CRT
+// controller's (registers 0Ah and 0Bh), which BiosSetCursorShape programs.
 struct BiosVideo {
   int Mode = 3;
   bool TakenOver = false;
-  uint16_t CursorShape = 0x0607;
   int CursorCol = 1;  // absolute, 1-based
   int CursorRow = 1;
   int TypematicDelayMs = 500;
@@ -86,6 +86,8 @@ struct BiosVideo {
 extern BiosVideo Bios;
 
 void BiosSetMode(int mode);
+// Video function 01h: shape is the start line times 256 plus the end line, in the colour
+// adapter's 8-line terms as programs give it; bit 5 of the start line hides the cursor.
 void BiosSetCursorShape(uint16_t shape);
 void BiosSetCursor(int col, int row);
 void BiosBeep();
