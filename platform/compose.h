@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+// Video memory: one 64 KiB segment of cells, 80 to a row, character byte then attribute.
+inline constexpr int VideoBytes = 65536;
+
 inline constexpr int ScreenCols = 80;
 inline constexpr int ScreenRows = 25;
 inline constexpr int ScanLinesPerRow = 16;

@@ -78,10 +78,26 @@ void QueueKey(const KeyEvent& key) {
   }
 }
 
+// Takes one key from the front end into the buffer, waiting at most until deadline;
+// false when the deadline passed first. A front end that ends the run ends it here.
+bool ReceiveKey(Instant deadline) {
+  KeyEvent key;
+  switch (FrontReadKey(key, deadline)) {
+    case KeyRead::Key:
+      QueueKey(key);
+      return true;
+    case KeyRead::TimeUp:
+      return false;
+    case KeyRead::EndRun:
+      break;
+  }
+  EndProgram(KeysRanOut);
+}
+
 // Sleeps until deadline, keeping every key that arrives meanwhile.
 void SleepUntil(Instant deadline) {
-  KeyEvent key;
-  while (FrontReadKey(key, deadline)) QueueKey(key);
+  while (ReceiveKey(deadline)) {
+  }
   CrtTick(FrontNow());
 }
 
@@ -188,8 +204,7 @@ void BiosBeep() {
 }
 
 void BiosSetTypematic(int delay_ms, int rate_per_second) {
-  Bios.TypematicDelayMs = delay_ms;
-  Bios.TypematicRate = rate_per_second;
+  FrontTypematic(delay_ms, rate_per_second);
 }
 
 void PresentScreen() {
@@ -200,7 +215,7 @@ void PresentScreen() {
   if (HavePresented && frame == LastPresented) return;
   LastPresented = frame;
   HavePresented = true;
-  FrontPresent(frame);
+  FrontPresent(frame, VideoMemory);
 }
 
 bool KeyPending() {
@@ -225,19 +240,22 @@ uint8_t BiosReadKey() {
     // The wait lasts past the next retrace, so the picture is the one it will latch.
     CrtSettle();
     PresentScreen();
-    KeyEvent key;
-    if (FrontReadKey(key, Forever)) QueueKey(key);
+    ReceiveKey(Forever);
   }
 }
 
 void PollKeys() {
   if (!Bios.TakenOver) return;
-  KeyEvent key;
-  while (FrontReadKey(key, FrontNow())) QueueKey(key);
+  while (ReceiveKey(FrontNow())) {
+  }
 }
 
 void CloseKeyboard() {
-  Bios.KeysClosed = true;
+  FrontCloseKeys();
+}
+
+void RaiseBreak() {
+  BreakFlag = 1;
 }
 
 void FlushKeys() {
@@ -273,6 +291,7 @@ void ResetPc() {
   }
   ResetCrt();
   Bios = BiosVideo{};
+  FrontTypematic(DefaultTypematicDelayMs, DefaultTypematicRate);
   FlushKeys();
   BreakFlag = 0;
   HavePresented = false;

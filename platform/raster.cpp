@@ -7,8 +7,6 @@
 
 #include <cstring>
 
-#include "platform/pc.h"
-
 namespace {
 
 constexpr int CellsInMemory = VideoBytes / 2;

@@ -7,7 +7,6 @@
 
 #include "platform/compose.h"
 #include "platform/palette.h"
-#include "platform/pc.h"
 
 inline constexpr int CellWidth = 9;
 inline constexpr int CellHeight = ScanLinesPerRow;

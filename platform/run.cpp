@@ -153,14 +153,15 @@ int RunProgram(const std::vector<std::string>& words, const RunSettings& setting
   }
   ReleaseFiles();
   std::string lastdir_report = WriteLastDirectory(settings.LastDirFile);
+  Frame last;
+  Closing end;
   if (Bios.TakenOver) {
-    Frame last;
     CrtSettle();
     ComposeFrame(last);
-    FrontClose(&last);
-  } else {
-    FrontClose(nullptr);
+    end.Last = &last;
+    end.Video = VideoMemory;
   }
+  FrontClose(end);
   if (!report.empty()) FrontStdout(report);
   if (!detail.empty()) FrontStderr(detail);
   if (!AfterRun.empty()) FrontStderr(AfterRun);

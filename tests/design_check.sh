@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Holds the tree to the README's design drawing: each folder includes only the folders
-# below it, no screen names a key or a control character by its number, and the
-# environment is read only in platform/ and the front ends.
+# below it, a front end reaches the machine only through platform/frontend.h, no screen
+# names a key or a control character by its number, and the environment is read only
+# in platform/ and the front ends.
 #   design_check.sh SOURCE_DIR
 set -uo pipefail
 cd "${1:?usage: design_check.sh SOURCE_DIR}"
@@ -20,11 +21,13 @@ allowed() {
     infopage | dialogs) echo "screen platform" ;;
     screen) echo "platform" ;;
     platform) echo "" ;;
-    # A front end may use another's pure units (the page shares the window's key map
-    # and scaling). The page also sets the loader's LoaderParts (one pass, one thread):
-    # the one reach into the program, named here until it becomes a run setting.
-    frontends/web) echo "platform frontends/window viewer" ;;
-    frontends/*) echo "platform frontends/window frontends/term" ;;
+    # What the front ends share is pure and stands on the platform alone.
+    frontends/shared) echo "platform" ;;
+    # A front end may use another's pure units (the page shares the window's scaling).
+    # The page also sets the loader's LoaderParts (one pass, one thread): the one reach
+    # into the program, named here until it becomes a run setting.
+    frontends/web) echo "platform frontends/shared frontends/window viewer" ;;
+    frontends/*) echo "platform frontends/shared frontends/window frontends/term" ;;
   esac
 }
 
@@ -46,6 +49,13 @@ for dir in shell lister viewer infopage dialogs screen platform frontends/*/; do
     esac
   done < <(grep -HE '^#include "' "$dir"/*.cpp "$dir"/*.h 2>/dev/null)
 done
+
+# A front end's contract is platform/frontend.h: it includes none of the headers that
+# hold the machine's state (only the pure helpers, and the run for the page's entry).
+if found=$(grep -HnE '^#include "platform/(pc|heap|files|dirsearch)\.h"' frontends/*/*.cpp \
+  frontends/*/*.h); then
+  fail "a front end reaches the machine's state besides platform/frontend.h:"$'\n'"$found"
+fi
 
 if found=$(grep -rEn 'case [0-9]+:' shell lister viewer dialogs infopage screen); then
   fail "bare numbers as case labels (use the names of platform/scancodes.h):"$'\n'"$found"

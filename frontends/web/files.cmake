@@ -19,13 +19,13 @@ add_custom_command(
 
 add_executable(zelview-web
   ${CMAKE_SOURCE_DIR}/frontends/web/web.cpp
-  ${CMAKE_SOURCE_DIR}/frontends/window/keymap.cpp
+  ${CMAKE_SOURCE_DIR}/frontends/web/browserkeys.cpp
   ${CMAKE_SOURCE_DIR}/frontends/window/scaling.cpp
   ${CMAKE_SOURCE_DIR}/platform/raster.cpp
   ${CMAKE_SOURCE_DIR}/platform/font.cpp
   ${ZEL_WEB_FONT_PSF}
 )
-target_link_libraries(zelview-web PRIVATE zelcore)
+target_link_libraries(zelview-web PRIVATE zelcore zelfrontshared)
 # The pack's files are embedded as they are when the page is linked.
 file(GLOB_RECURSE ZEL_WEB_PACK_FILES CONFIGURE_DEPENDS ${ZEL_WEB_PACK}/*)
 set_target_properties(zelview-web PROPERTIES

@@ -1,6 +1,6 @@
 # The window front end of zelview and the pure pixel code it shares with the tests and
 # the screenshot tool. ZEL_WINDOW_PURE_SOURCES are for the test executable, which
-# compiles the key map against SDL's headers only.
+# compiles SDL's keys as PC keys against SDL's headers only.
 find_package(ZLIB REQUIRED)
 
 # The picture as dots, the console font reader and the PNG writer.
@@ -13,7 +13,7 @@ add_library(zelpixels STATIC
 target_link_libraries(zelpixels PUBLIC zelplatform ZLIB::ZLIB)
 
 set(ZEL_WINDOW_PURE_SOURCES
-  ${CMAKE_SOURCE_DIR}/frontends/window/keymap.cpp
+  ${CMAKE_SOURCE_DIR}/frontends/window/sdlkeys.cpp
   ${CMAKE_SOURCE_DIR}/frontends/window/scaling.cpp
 )
 
@@ -25,7 +25,7 @@ if(ZEL_WINDOW)
     ${CMAKE_SOURCE_DIR}/frontends/window/window.cpp
     ${ZEL_WINDOW_PURE_SOURCES}
   )
-  target_link_libraries(zelview-window PRIVATE zelcore zelpixels SDL2::SDL2)
+  target_link_libraries(zelview-window PRIVATE zelcore zelpixels zelfrontshared SDL2::SDL2)
 endif()
 
 # The README's screenshots, drawn by the same composition from headless runs.

@@ -24,19 +24,19 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <vector>
 
-#include "frontends/window/keymap.h"
+#include "frontends/shared/keymap.h"
+#include "frontends/shared/output.h"
+#include "frontends/shared/wait.h"
 #include "frontends/window/scaling.h"
-#include "platform/cp437.h"
+#include "frontends/window/sdlkeys.h"
 #include "platform/font.h"
-#include "platform/pc.h"
+#include "platform/frontend.h"
 #include "platform/png.h"
 #include "platform/raster.h"
 
@@ -53,12 +53,13 @@ bool HaveShown = false;
 Picture DrawnDots;        // what the canvas shows, to draw only what changed
 bool CanvasFresh = true;  // the canvas needs drawing in full (new, resized)
 
-std::deque<KeyEvent> Queue;
+KeyWait Wait;
 volatile sig_atomic_t InterruptPending = 0;
 
 KeyHold Held;  // the key being held down and its repeat
 
 constexpr Instant BeepMicros = 150000;
+BellPace Bell;
 
 std::string ShotsDir;
 int ShotCount = 0;
@@ -66,7 +67,7 @@ Picture ShotDots;  // the picture last written to ShotsDir
 std::FILE* FrameLog = nullptr;
 
 void OnInterrupt(int) {
-  BreakFlag = 1;
+  RaiseBreak();
   InterruptPending = 1;
 }
 
@@ -182,17 +183,17 @@ Instant NextPhaseChange() {
 void Handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      Queue.push_back(KeyEvent{0, 0, true});
+      Wait.Keys.push_back(KeyEvent{0, 0, true});
       break;
     case SDL_KEYDOWN:
-      PressKey(Held, event.key.keysym.scancode, event.key.keysym.sym, event.key.keysym.mod,
-               event.key.repeat != 0, FrontNow(), Queue);
+      PressKey(Held, event.key.keysym.scancode, SdlPcKey(event.key.keysym.sym),
+               SdlShift(event.key.keysym.mod), event.key.repeat != 0, FrontNow(), Wait.Keys);
       break;
     case SDL_KEYUP:
       ReleaseKey(Held, event.key.keysym.scancode);
       break;
     case SDL_TEXTINPUT:
-      TypeText(Held, event.text.text, FrontNow(), Queue);
+      TypeText(Held, event.text.text, FrontNow(), Wait.Keys);
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) StopHolding(Held);
@@ -206,6 +207,39 @@ void Handle(const SDL_Event& event) {
 
 void Say(const std::string& line) {
   std::fprintf(stderr, "zelview-window: %s\n", line.c_str());
+}
+
+// Takes in what arrived for the key wait: a Ctrl-C from the launching terminal, the
+// window's events, the held key's repeats; redraws a blink that fell due.
+void TakeIn() {
+  if (InterruptPending) {
+    InterruptPending = 0;
+    Wait.Keys.push_front(KeyEvent{0, 0, true});
+  }
+  if (Open) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) Handle(event);
+    Instant now = FrontNow();
+    RepeatHeld(Held, now, Wait.Keys);
+    if (Shown.Blinks && now >= NextPhaseChange()) Draw(FrameAt(now));
+    if (Held.Known) WakeBy(Wait, Held.NextRepeat);
+    if (Shown.Blinks) WakeBy(Wait, NextPhaseChange());
+  }
+  // Never wait unbounded, so a SIGINT is seen even if the wait does not return for it.
+  WakeBy(Wait, FrontNow() + 500000);
+}
+
+// Sleeps until until, or until the window has an event.
+void Sleep(Instant until) {
+  Instant left = until - FrontNow();
+  if (Open && left >= 2000) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(left / 1000) - 1)) Handle(event);
+  } else if (left > 0) {
+    // The last part of a wait is slept to the microsecond, so frames keep their pace.
+    timespec pause = SpanOf(left);
+    nanosleep(&pause, nullptr);
+  }
 }
 
 }  // namespace
@@ -282,83 +316,41 @@ bool FrontOpen() {
     SDL_Quit();
     return false;
   }
-  for (int c = 0; c < 16; ++c) {
-    Colours[c] = 0xFF000000u | static_cast<uint32_t>(VgaPalette[c][0]) << 16 |
-                 static_cast<uint32_t>(VgaPalette[c][1]) << 8 | VgaPalette[c][2];
-  }
+  PackPalette(Colours, PixelOrder::Argb);
   SDL_StartTextInput();
   Open = true;
   return true;
 }
 
-void FrontPresent(const Frame& frame) {
+void FrontPresent(const Frame& frame, const uint8_t* video) {
   if (!Open) return;
-  TakeShown(Shown, VideoMemory, frame);
+  TakeShown(Shown, video, frame);
   HaveShown = true;
   Instant now = FrontNow();
   Draw(FrameAt(now));
   if (FrameLog) std::fprintf(FrameLog, "%lld\n", static_cast<long long>(FrontNow()));
 }
 
-bool FrontReadKey(KeyEvent& key, Instant deadline) {
-  for (;;) {
-    if (InterruptPending) {
-      InterruptPending = 0;
-      key = KeyEvent{0, 0, true};
-      return true;
-    }
-    if (Open) {
-      SDL_Event event;
-      while (SDL_PollEvent(&event)) Handle(event);
-      Instant now = FrontNow();
-      RepeatHeld(Held, now, Queue);
-      if (Shown.Blinks && now >= NextPhaseChange()) Draw(FrameAt(now));
-    }
-    if (!Queue.empty()) {
-      key = Queue.front();
-      Queue.pop_front();
-      return true;
-    }
-    Instant now = FrontNow();
-    if (now >= deadline) return false;
-    Instant wake = deadline;
-    if (Open && Held.Known) wake = std::min(wake, Held.NextRepeat);
-    if (Open && Shown.Blinks) wake = std::min(wake, NextPhaseChange());
-    // Never wait unbounded, so a SIGINT is seen even if the wait does not return for it.
-    wake = std::min(wake, now + 500000);
-    Instant left = wake - now;
-    if (Open && left >= 2000) {
-      SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, static_cast<int>(left / 1000) - 1)) Handle(event);
-    } else if (left > 0) {
-      // The last part of a wait is slept to the microsecond, so frames keep their pace.
-      timespec pause{static_cast<time_t>(left / 1000000), static_cast<long>(left % 1000000) * 1000};
-      nanosleep(&pause, nullptr);
-    }
-  }
+KeyRead FrontReadKey(KeyEvent& key, Instant deadline) {
+  return WaitForKey(Wait, deadline, key, TakeIn, Sleep);
 }
+
+// The keys repeat at the BIOS's rate, not the desktop's.
+void FrontTypematic(int delay_ms, int rate_per_second) {
+  SetTypematic(Held, delay_ms, rate_per_second);
+}
+
+// What is typed after the program's last key goes nowhere: the window is closing.
+void FrontCloseKeys() {}
 
 void FrontTeletype(uint8_t ch, uint8_t) {
   // Before the window opens (the title banner, the fatal messages) the launching
-  // terminal gets the text, without colours.
+  // terminal gets the text, without colours, and its bell stays silent.
   std::FILE* to = isatty(1) ? stdout : stderr;
+  TextStream stream;
+  stream.Terminal = isatty(fileno(to)) != 0;
   std::string out;
-  switch (ch) {
-    case 13:
-      // A terminal's line end is CR LF, as on the console; a file or a pipe gets LF alone.
-      if (isatty(fileno(to))) out = "\r";
-      break;
-    case 10:
-      out = "\n";
-      break;
-    case 8:
-      out = "\b";
-      break;
-    case 7:
-      return;
-    default:
-      AppendCp437Utf8(out, ch);
-  }
+  AppendTeletype(out, ch, stream);
   std::fwrite(out.data(), 1, out.size(), to);
 }
 
@@ -368,7 +360,6 @@ void FrontTeletype(uint8_t ch, uint8_t) {
 void FrontBeep() {
   static SDL_AudioDeviceID device = 0;
   static bool tried = false;
-  static Instant last = -BeepMicros;
   if (!tried) {
     tried = true;
     // Without a sound card or server the sound libraries only print complaints.
@@ -387,16 +378,14 @@ void FrontBeep() {
       if (device) SDL_PauseAudioDevice(device, 0);
     }
   }
-  Instant now = FrontNow();
-  if (!device || now - last < BeepMicros) return;
-  last = now;
+  if (!device || !BellDue(Bell, FrontNow(), BeepMicros)) return;
   constexpr int Rate = 22050, Hertz = 880, Samples = Rate * BeepMicros / 1000000;
   static int16_t tone[Samples];
   for (int i = 0; i < Samples; ++i) tone[i] = (i * 2 * Hertz / Rate) % 2 ? 6000 : -6000;
   SDL_QueueAudio(device, tone, sizeof tone);
 }
 
-void FrontClose(const Frame*) {
+void FrontClose(const Closing&) {
   std::fflush(stdout);
   std::fflush(stderr);
   if (!Open) return;
