@@ -181,12 +181,14 @@ void TakeIn() {
   if (Open && Shown.Blinks) WakeBy(Wait, NextPhaseChange());
 }
 
-// Returns to the browser until until, or until the page queues an event.
+// Returns to the browser until until, or until the page queues an event. The time left
+// is read once: a negative one would wait for an event alone.
 void Sleep(Instant until) {
+  Instant left = until - FrontNow();
   if (until == Forever) {
     WebWait(-1.0);
-  } else if (until > FrontNow()) {
-    WebWait(static_cast<double>(until - FrontNow()) / 1000.0);
+  } else if (left > 0) {
+    WebWait(static_cast<double>(left) / 1000.0);
   }
 }
 
