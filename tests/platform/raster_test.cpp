@@ -122,17 +122,23 @@ TEST(Raster, BlinkingCellsShowSixteenFramesInThirtyTwo) {
   }
 }
 
+// The shape a program gives the BIOS, as the controller's registers show it in the cell.
 TEST(Raster, CursorLinesFromTheShape) {
   struct Case {
     uint16_t Shape;
     bool Shown;
     int First, Last;
   };
+  PatternScreen();
   for (Case c : {Case{0x0607, true, 13, 14}, Case{0x0506, true, 11, 12}, Case{0x0E0F, true, 14, 15},
                  Case{0x0D1F, true, 13, 15}, Case{0x2607, false, 0, 0}, Case{0x2000, false, 0, 0},
                  Case{0x0F0E, false, 0, 0}}) {
+    BiosSetCursorShape(c.Shape);
+    Frame composed;
+    ComposeFrame(composed);
     int first = -1, last = -1;
-    EXPECT_EQ(CursorLines(c.Shape, first, last), c.Shown) << std::hex << c.Shape;
+    EXPECT_EQ(CursorLines(composed.CursorStart, composed.CursorEnd, first, last), c.Shown)
+        << std::hex << c.Shape;
     if (c.Shown) {
       EXPECT_EQ(first, c.First) << std::hex << c.Shape;
       EXPECT_EQ(last, c.Last) << std::hex << c.Shape;
@@ -144,7 +150,8 @@ TEST(Raster, CursorLinesFromTheShape) {
   state.CursorVisible = true;
   state.CursorCol = 3;
   state.CursorRow = 2;
-  state.CursorShape = 0x0607;
+  state.CursorStart = 0x0D;  // lines 13-14, as mode 3 leaves them
+  state.CursorEnd = 0x0E;
   int x0 = 2 * CellWidth, y0 = CellHeight;
   auto bare = Compose(video, State(0, 0, 0x3FF));
   for (int64_t frame : {0, 7, 8, 15, 16}) {
@@ -170,9 +177,8 @@ TEST(Raster, PictureBlinksOnlyWithAVisibleCursorOrBlinkingCell) {
   EXPECT_FALSE(PictureBlinks(video.data(), state));
   EXPECT_TRUE(PictureBlinks(video.data(), State(26 * 80, 0, 0x3FF)));
   state.CursorVisible = true;
-  state.CursorShape = 0x0607;
   EXPECT_TRUE(PictureBlinks(video.data(), state));
-  state.CursorShape = 0x2607;
+  state.CursorStart = 0x2D;  // the cursor off
   EXPECT_FALSE(PictureBlinks(video.data(), state));
 }
 
