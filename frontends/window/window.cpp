@@ -335,14 +335,6 @@ KeyRead FrontReadKey(KeyEvent& key, Instant deadline) {
   return WaitForKey(Wait, deadline, key, TakeIn, Sleep);
 }
 
-// The keys repeat at the BIOS's rate, not the desktop's.
-void FrontTypematic(int delay_ms, int rate_per_second) {
-  SetTypematic(Held, delay_ms, rate_per_second);
-}
-
-// What is typed after the program's last key goes nowhere: the window is closing.
-void FrontCloseKeys() {}
-
 void FrontTeletype(uint8_t ch, uint8_t) {
   // Before the window opens (the title banner, the fatal messages) the launching
   // terminal gets the text, without colours, and its bell stays silent.
@@ -384,6 +376,14 @@ void FrontBeep() {
   for (int i = 0; i < Samples; ++i) tone[i] = (i * 2 * Hertz / Rate) % 2 ? 6000 : -6000;
   SDL_QueueAudio(device, tone, sizeof tone);
 }
+
+// The keys repeat at the BIOS's rate, not the desktop's.
+void FrontTypematic(int delay_ms, int rate_per_second) {
+  SetTypematic(Held, delay_ms, rate_per_second);
+}
+
+// What is typed after the program's last key goes nowhere: the window is closing.
+void FrontCloseKeys() {}
 
 void FrontClose(const Closing&) {
   std::fflush(stdout);
