@@ -36,7 +36,8 @@ bool WaitOver(KeyWait& wait, Instant now, KeyEvent& key, KeyRead& read, Instant&
 
 // The whole wait of a FrontReadKey, with the front end's own two steps: take_in() puts
 // what arrived into wait (keys, its timers through WakeBy, Ended), and sleep(until)
-// sleeps until until or until something arrives, whichever is first.
+// sleeps until until or until something arrives, whichever is first (reading its clock
+// once: until may pass between two readings).
 template <typename TakeIn, typename Sleep>
 KeyRead WaitForKey(KeyWait& wait, Instant deadline, KeyEvent& key, TakeIn take_in, Sleep sleep) {
   BeginWait(wait, deadline);

@@ -355,14 +355,6 @@ KeyRead FrontReadKey(KeyEvent& key, Instant deadline) {
   return WaitForKey(Wait, deadline, key, TakeIn, Sleep);
 }
 
-// The keys repeat at the BIOS's rate, not the desktop's.
-void FrontTypematic(int delay_ms, int rate_per_second) {
-  SetTypematic(Held, delay_ms, rate_per_second);
-}
-
-// What is typed after the program's last key goes nowhere: the window is closing.
-void FrontCloseKeys() {}
-
 void FrontTeletype(uint8_t ch, uint8_t) {
   // Before the window opens (the title banner, the fatal messages) the launching
   // terminal gets the text, without colours, and its bell stays silent.
@@ -437,6 +429,14 @@ void ShowUntilClosed(const Frame& last, const uint8_t* video) {
 }
 
 }  // namespace
+
+// The keys repeat at the BIOS's rate, not the desktop's.
+void FrontTypematic(int delay_ms, int rate_per_second) {
+  SetTypematic(Held, delay_ms, rate_per_second);
+}
+
+// What is typed after the program's last key goes nowhere: the window is closing.
+void FrontCloseKeys() {}
 
 void FrontClose(const Closing& end) {
   std::fflush(stdout);
