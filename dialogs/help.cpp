@@ -2,6 +2,7 @@
 #include <string>
 
 #include "dialogs/dialogs.h"
+#include "platform/scancodes.h"
 #include "screen/console.h"
 #include "screen/panel.h"
 
@@ -54,12 +55,12 @@ void ShowHelp() {
       PutText(HelpLine(first + r - 1));
     }
     uint8_t code = GetKey();
-    if (code == 0) {
+    if (code == KeyExtended) {
       uint8_t second = GetKey();
-      if (second == 72 && first > 1) --first;
-      if (second == 80 && first < HelpLineCount - 11) ++first;
+      if (second == ScanUp && first > 1) --first;
+      if (second == ScanDown && first < HelpLineCount - 11) ++first;
     }
-    if (code == 27) break;
+    if (code == KeyEscape) break;
   }
   RestoreScreen();
 }

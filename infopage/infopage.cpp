@@ -56,10 +56,11 @@ void SetFineScroll(uint8_t lines) {
   WriteCrt(CrtRegPresetRowScan, lines);
 }
 
-// Bit 8 of the line compare lives in bit 4 of the overflow register (07h), bit 9 in
+// The split comes after twice half_scan_lines scan lines (192 puts it under 24 rows of
+// 16). Bit 8 of the line compare lives in bit 4 of the overflow register (07h), bit 9 in
 // bit 6 of the maximum scan line register (09h); their other bits are kept.
-void SetSplitLine(uint16_t n) {
-  unsigned lines = 2u * n;
+void SetSplitLine(uint16_t half_scan_lines) {
+  unsigned lines = 2u * half_scan_lines;
   WriteCrt(CrtRegLineCompare, static_cast<uint8_t>(lines & 0xFF));
   uint8_t overflow = ReadCrt(CrtRegOverflow);
   PortOut(CrtDataPort, static_cast<uint8_t>((overflow & 0xEF) | (((lines >> 8) & 1) << 4)));

@@ -18,6 +18,8 @@ void TakeCrtState(Frame& frame) {
   frame.Start = Crt.LatchedStart;
   frame.Fine = Crt.Regs[CrtRegPresetRowScan];
   frame.LineCompare = static_cast<uint16_t>(CrtLineCompare());
+  frame.CursorStart = Crt.Regs[CrtRegCursorStart];
+  frame.CursorEnd = Crt.Regs[CrtRegCursorEnd];
 }
 
 // The cell address at which screen row y (1-25) starts: the one of its middle scan line.
@@ -56,10 +58,9 @@ void ComposeFrame(Frame& frame) {
       frame.Cells[y - 1][x] = Cell{VideoMemory[offset], VideoMemory[offset + 1]};
     }
   }
-  frame.CursorShape = Bios.CursorShape;
   frame.CursorCol = Bios.CursorCol;
   frame.CursorRow = Bios.CursorRow;
-  frame.CursorVisible = (Bios.CursorShape & 0x2000) == 0 && Bios.CursorCol >= 1 &&
+  frame.CursorVisible = (frame.CursorStart & 0x20) == 0 && Bios.CursorCol >= 1 &&
                         Bios.CursorCol <= ScreenCols && Bios.CursorRow >= 1 &&
                         Bios.CursorRow <= ScreenRows;
 }

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+// Video memory: one 64 KiB segment of cells, 80 to a row, character byte then attribute.
+inline constexpr int VideoBytes = 65536;
+
 inline constexpr int ScreenCols = 80;
 inline constexpr int ScreenRows = 25;
 inline constexpr int ScanLinesPerRow = 16;
@@ -22,11 +25,13 @@ struct Frame {
   bool CursorVisible = false;
   // The controller's state the picture was composed from, which a display that draws
   // scan lines needs besides the cells: the start address it latched, the preset row
-  // scan, the line compare and the cursor shape.
+  // scan, the line compare and the cursor start and end registers (0Ah, 0Bh) as mode 3
+  // leaves them.
   uint16_t Start = 0;
   uint8_t Fine = 0;
   uint16_t LineCompare = 0x3FF;
-  uint16_t CursorShape = 0x0607;
+  uint8_t CursorStart = 0x0D;
+  uint8_t CursorEnd = 0x0E;
   bool operator==(const Frame&) const = default;
 };
 

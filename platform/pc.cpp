@@ -30,15 +30,29 @@ bool ExtendedHalfPending = false;  // the scan code of an extended key is still 
 Frame LastPresented;
 bool HavePresented = false;
 
+// The cursor registers for a shape given in the colour adapter's 8-line terms: the
+// adapter's BIOS stretches such a shape to the 16-line cell, so the default 0607h is the
+// usual two lines near the bottom (13-14). A shape with a line past 7 is taken as it is.
+void ProgramCursor(uint16_t shape) {
+  int first = shape >> 8 & 0x1F;
+  int last = shape & 0x1F;
+  if (first < 8 && last < 8) {
+    first = first * 2 + 1;
+    last = last * 2;
+  }
+  Crt.Regs[CrtRegCursorStart] = static_cast<uint8_t>((shape >> 8 & 0x20) | first);
+  Crt.Regs[CrtRegCursorEnd] = static_cast<uint8_t>(last);
+}
+
 // Register values as the mode set of mode 3 leaves them: the overflow (07h) and maximum
-// scan line (09h) registers carry bit 8 and bit 9 of the line compare, which is 3FFh.
+// scan line (09h) registers carry bit 8 and bit 9 of the line compare, which is 3FFh;
+// the cursor has its default shape.
 void ResetCrt() {
   Crt = CrtController{};
   Crt.Regs[CrtRegOverflow] = 0x1F;
   Crt.Regs[CrtRegMaxScanLine] = 0x4F;
   Crt.Regs[CrtRegLineCompare] = 0xFF;
-  Crt.Regs[CrtRegCursorStart] = 0x06;
-  Crt.Regs[CrtRegCursorEnd] = 0x07;
+  ProgramCursor(0x0607);
   Crt.LastTick = FrontNow();
 }
 
@@ -64,10 +78,26 @@ void QueueKey(const KeyEvent& key) {
   }
 }
 
+// Takes one key from the front end into the buffer, waiting at most until deadline;
+// false when the deadline passed first. A front end that ends the run ends it here.
+bool ReceiveKey(Instant deadline) {
+  KeyEvent key;
+  switch (FrontReadKey(key, deadline)) {
+    case KeyRead::Key:
+      QueueKey(key);
+      return true;
+    case KeyRead::TimeUp:
+      return false;
+    case KeyRead::EndRun:
+      break;
+  }
+  EndProgram(KeysRanOut);
+}
+
 // Sleeps until deadline, keeping every key that arrives meanwhile.
 void SleepUntil(Instant deadline) {
-  KeyEvent key;
-  while (FrontReadKey(key, deadline)) QueueKey(key);
+  while (ReceiveKey(deadline)) {
+  }
   CrtTick(FrontNow());
 }
 
@@ -156,13 +186,12 @@ void BiosSetMode(int mode) {
     VideoMemory[i + 1] = 7;
   }
   ResetCrt();
-  Bios.CursorShape = 0x0607;
   Bios.CursorCol = 1;
   Bios.CursorRow = 1;
 }
 
 void BiosSetCursorShape(uint16_t shape) {
-  Bios.CursorShape = shape;
+  ProgramCursor(shape);
 }
 
 void BiosSetCursor(int col, int row) {
@@ -171,13 +200,11 @@ void BiosSetCursor(int col, int row) {
 }
 
 void BiosBeep() {
-  ++Bios.Beeps;
   FrontBeep();
 }
 
 void BiosSetTypematic(int delay_ms, int rate_per_second) {
-  Bios.TypematicDelayMs = delay_ms;
-  Bios.TypematicRate = rate_per_second;
+  FrontTypematic(delay_ms, rate_per_second);
 }
 
 void PresentScreen() {
@@ -188,7 +215,7 @@ void PresentScreen() {
   if (HavePresented && frame == LastPresented) return;
   LastPresented = frame;
   HavePresented = true;
-  FrontPresent(frame);
+  FrontPresent(frame, VideoMemory);
 }
 
 bool KeyPending() {
@@ -213,19 +240,22 @@ uint8_t BiosReadKey() {
     // The wait lasts past the next retrace, so the picture is the one it will latch.
     CrtSettle();
     PresentScreen();
-    KeyEvent key;
-    if (FrontReadKey(key, Forever)) QueueKey(key);
+    ReceiveKey(Forever);
   }
 }
 
 void PollKeys() {
   if (!Bios.TakenOver) return;
-  KeyEvent key;
-  while (FrontReadKey(key, FrontNow())) QueueKey(key);
+  while (ReceiveKey(FrontNow())) {
+  }
 }
 
 void CloseKeyboard() {
-  Bios.KeysClosed = true;
+  FrontCloseKeys();
+}
+
+void RaiseBreak() {
+  BreakFlag = 1;
 }
 
 void FlushKeys() {
@@ -265,6 +295,7 @@ void ResetPc() {
   }
   ResetCrt();
   Bios = BiosVideo{};
+  FrontTypematic(DefaultTypematicDelayMs, DefaultTypematicRate);
   FlushKeys();
   BreakFlag = 0;
   HavePresented = false;

@@ -10,8 +10,7 @@
 
 #include "platform/frontend.h"
 
-// One 64 KiB segment of cells, 80 to a row: character byte, then attribute.
-inline constexpr int VideoBytes = 65536;
+// Video memory (VideoBytes, in platform/compose.h): 160 bytes to a row.
 inline constexpr int RowBytes = 160;
 extern uint8_t VideoMemory[VideoBytes];
 
@@ -32,7 +31,7 @@ inline constexpr uint8_t CrtRegOverflow = 0x07;       // bit 4: bit 8 of the lin
 inline constexpr uint8_t CrtRegPresetRowScan = 0x08;  // bits 0-4: scan lines the rows move up
 inline constexpr uint8_t CrtRegMaxScanLine =
     0x09;  // bits 0-4: lines a row - 1; bit 6: compare bit 9
-inline constexpr uint8_t CrtRegCursorStart = 0x0A;  // bits 0-4: the cursor's first line
+inline constexpr uint8_t CrtRegCursorStart = 0x0A;  // bits 0-4: its first line; bit 5: off
 inline constexpr uint8_t CrtRegCursorEnd = 0x0B;    // bits 0-4: the cursor's last line
 inline constexpr uint8_t CrtRegStartHigh = 0x0C;    // display start, in cells: high byte
 inline constexpr uint8_t CrtRegStartLow = 0x0D;     // ... low byte
@@ -58,11 +57,9 @@ uint8_t PortIn(uint16_t port);
 int CrtLineCompare();
 uint16_t CrtStartRegister();
 
-// 70 frames a second, each beginning with a short vertical retrace.
-inline constexpr int FramesPerSecond = 70;
+// Each frame (FramesPerSecond, in platform/frontend.h) begins with a short vertical
+// retrace.
 inline constexpr Instant RetraceMicros = 64;
-Instant FrameStart(int64_t frame);
-int64_t FrameAt(Instant t);
 bool InRetrace(Instant t);
 
 // Sleeping waits: they present the screen first where the program is waiting for the
@@ -72,31 +69,29 @@ void WaitDisplayActive();
 void SleepMillis(int ms);
 
 // BIOS video services. Mode 3 takes over the display; before the first mode set the
-// console writes through the front end's teletype.
+// console writes through the front end's teletype. The cursor's shape is the CRT
+// controller's (registers 0Ah and 0Bh), which BiosSetCursorShape programs.
 struct BiosVideo {
   int Mode = 3;
   bool TakenOver = false;
-  uint16_t CursorShape = 0x0607;
   int CursorCol = 1;  // absolute, 1-based
   int CursorRow = 1;
-  int Beeps = 0;
-  int TypematicDelayMs = 500;
-  int TypematicRate = 10;
-  bool KeysClosed = false;  // the program reads no more keys (CloseKeyboard)
 };
 extern BiosVideo Bios;
 
 void BiosSetMode(int mode);
+// Video function 01h: shape is the start line times 256 plus the end line, in the colour
+// adapter's 8-line terms as programs give it; bit 5 of the start line hides the cursor.
 void BiosSetCursorShape(uint16_t shape);
 void BiosSetCursor(int col, int row);
 void BiosBeep();
+// Sent on to the keyboard, which is the front end's (FrontTypematic).
 void BiosSetTypematic(int delay_ms, int rate_per_second);
 void PresentScreen();
 
 // The keyboard: bytes as the BIOS gives them, an extended key as 0 then its scan code.
-// The buffer holds 15 keys, as the BIOS buffer does; keys typed into a full buffer are
-// lost.
-inline constexpr size_t KeyBufferKeys = 15;
+// The buffer holds KeyBufferKeys keys, as the BIOS buffer does; keys typed into a full
+// buffer are lost.
 bool KeyPending();
 uint8_t BiosReadKey();  // waits without using the processor
 // Takes the keys that have arrived into the buffer without waiting, so that Ctrl-Break
@@ -107,8 +102,8 @@ void FlushKeys();
 // typed stays for the shell that runs next, as the BIOS keyboard buffer kept it under
 // DOS. Waits still sleep, and Ctrl-Break from a signal still ends the run.
 void CloseKeyboard();
-// Ctrl-Break: set by the front end (a Break key, or from a signal handler, hence the
-// type); the next key read or console write ends the run.
+// Ctrl-Break: set by a Break key, or from a signal handler through RaiseBreak (hence
+// the type); the next key read or console write ends the run.
 extern volatile std::sig_atomic_t BreakFlag;
 
 // Ending a run. Every way out goes through EndProgram, which unwinds to the program's
@@ -118,7 +113,9 @@ struct ProgramEnd {
   std::string Report;  // for the standard output once the display is back
   std::string Detail;  // then one line for standard error: what failed, and why
 };
-inline constexpr int KeysRanOut = -1;  // a test script ran dry: the run just stops
+// The status of a run the front end ended (KeyRead::EndRun): a test script ran dry, or
+// the page starts anew. The run just stops.
+inline constexpr int KeysRanOut = -1;
 [[noreturn]] void EndProgram(int status, std::string report = {}, std::string detail = {});
 
 // The run-time failure report: "Runtime error 002 at 1000:0002." on the standard output
@@ -140,6 +137,6 @@ inline constexpr uint32_t SiteAllocate = 0x20000001;
 inline constexpr uint32_t SiteAllocateOutside = 0x20000002;
 inline constexpr int OutOfMemoryCode = 203;
 
-// Puts the whole machine back as it is at power-on (video memory zeroed, registers
-// as mode 3 leaves them, empty keyboard, clock untouched).
+// Puts the whole machine back as it is at power-on (video memory blank, spaces in
+// attribute 7; registers as mode 3 leaves them; empty keyboard; clock untouched).
 void ResetPc();

@@ -7,8 +7,6 @@
 
 #include <cstring>
 
-#include "platform/pc.h"
-
 namespace {
 
 constexpr int CellsInMemory = VideoBytes / 2;
@@ -27,17 +25,10 @@ bool BlinkPhaseOn(int64_t frame) {
   return frame / (2 * BlinkStepFrames) % 2 == 0;
 }
 
-bool CursorLines(uint16_t shape, int& first, int& last) {
-  if (shape & 0x2000) return false;
-  first = shape >> 8 & 0x1F;
-  last = shape & 0x1F;
-  // A shape in the colour adapter's 8-line terms is stretched to the 16-line cell the
-  // way the adapter's BIOS emulates it, so the default 0607h is the usual two lines
-  // near the bottom (13-14).
-  if (first < 8 && last < 8) {
-    first = first * 2 + 1;
-    last = last * 2;
-  }
+bool CursorLines(uint8_t start, uint8_t end, int& first, int& last) {
+  if (start & 0x20) return false;
+  first = start & 0x1F;
+  last = end & 0x1F;
   if (first > last || first >= CellHeight) return false;
   if (last >= CellHeight) last = CellHeight - 1;
   return true;
@@ -47,7 +38,7 @@ void ComposePicture(const uint8_t* video, const Frame& state, int64_t frame, con
                     Picture& out) {
   int cursor_first = 0, cursor_last = -1;
   bool cursor = state.CursorVisible && CursorPhaseOn(frame) &&
-                CursorLines(state.CursorShape, cursor_first, cursor_last);
+                CursorLines(state.CursorStart, state.CursorEnd, cursor_first, cursor_last);
   int cursor_cell = CursorCell(state);
   bool blink_on = BlinkPhaseOn(frame);
   for (int s = 0; s < PictureHeight; ++s) {
@@ -75,7 +66,8 @@ void ComposePicture(const uint8_t* video, const Frame& state, int64_t frame, con
 
 bool PictureBlinks(const uint8_t* video, const Frame& state) {
   int first, last;
-  if (state.CursorVisible && CursorLines(state.CursorShape, first, last)) return true;
+  if (state.CursorVisible && CursorLines(state.CursorStart, state.CursorEnd, first, last))
+    return true;
   int previous = -1;
   for (int s = 0; s < PictureHeight; ++s) {
     int cell, line;

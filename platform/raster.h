@@ -7,7 +7,6 @@
 
 #include "platform/compose.h"
 #include "platform/palette.h"
-#include "platform/pc.h"
 
 inline constexpr int CellWidth = 9;
 inline constexpr int CellHeight = ScanLinesPerRow;
@@ -34,10 +33,10 @@ inline constexpr int BlinkStepFrames = 8;
 bool CursorPhaseOn(int64_t frame);
 bool BlinkPhaseOn(int64_t frame);
 
-// The scan lines (0-15) the cursor covers for a shape as the BIOS takes it (start line
-// in the high byte, end line in the low byte, bit 5 of the start hiding it). False when
-// no line shows.
-bool CursorLines(uint16_t shape, int& first, int& last);
+// The scan lines (0-15) of a cell the cursor covers for the controller's cursor start
+// register (bits 0-4 the first line, bit 5 off) and end register (bits 0-4 the last
+// line). False when no line shows.
+bool CursorLines(uint8_t start, uint8_t end, int& first, int& last);
 
 // Draws the picture of state over video (VideoBytes bytes of cells) in display frame
 // number frame.

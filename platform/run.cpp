@@ -184,14 +184,15 @@ int RunProgram(ProgramEntry entry, const std::vector<std::string>& words,
   }
   ReleaseFiles();
   std::string lastdir_report = WriteLastDirectory(settings.LastDirFile);
+  Frame last;
+  Closing end;
   if (Bios.TakenOver) {
-    Frame last;
     CrtSettle();
     ComposeFrame(last);
-    FrontClose(&last);
-  } else {
-    FrontClose(nullptr);
+    end.Last = &last;
+    end.Video = VideoMemory;
   }
+  FrontClose(end);
   if (!report.empty()) FrontStdout(report);
   if (!detail.empty()) FrontStderr(detail);
   if (!AfterRun.empty()) FrontStderr(AfterRun);

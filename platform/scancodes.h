@@ -42,17 +42,49 @@ inline constexpr uint8_t CharTab = 9;
 inline constexpr uint8_t CharLineFeed = 10;
 inline constexpr uint8_t CharReturn = 13;
 
+// The keys of the PC keyboard's main block that type a character, by the make code
+// the keyboard controller gives for each (scan code set 1, what the BIOS reads from port
+// 60h), as a US layout types them unshifted: row after row, each from its first code.
+struct KeyRow {
+  uint8_t First;
+  const char* Keys;
+};
+inline constexpr KeyRow KeyRows[] = {
+    {0x02, "1234567890-="},
+    {0x10, "qwertyuiop[]"},
+    {0x1E, "asdfghjkl;'`"},
+    {0x2B, "\\zxcvbnm,./"},
+    {0x39, " "},
+};
+
+// The make code of the key that types ch (a letter in either case), or 0 for none.
+constexpr uint8_t MakeCodeFor(uint8_t ch) {
+  if (ch >= 'A' && ch <= 'Z') ch = static_cast<uint8_t>(ch - 'A' + 'a');
+  for (const KeyRow& row : KeyRows) {
+    for (int i = 0; row.Keys[i]; ++i) {
+      if (static_cast<uint8_t>(row.Keys[i]) == ch) return static_cast<uint8_t>(row.First + i);
+    }
+  }
+  return 0;
+}
+
+// The character the key of make code code types unshifted, or 0 for none.
+constexpr uint8_t KeyCharacter(uint8_t code) {
+  for (const KeyRow& row : KeyRows) {
+    for (int i = 0; row.Keys[i]; ++i) {
+      if (row.First + i == code) return static_cast<uint8_t>(row.Keys[i]);
+    }
+  }
+  return 0;
+}
+
 // The BIOS extended key for Alt with a letter or digit (Alt-X is 0, 45), or 0 for a
-// byte that has none.
+// byte that has none: a letter's is its key's make code, the top row's (1-9, 0, -, =)
+// follow on from 120.
 constexpr uint8_t AltScan(uint8_t ch) {
-  // Scan codes of the letter keys, in the order of the alphabet.
-  constexpr uint8_t Letters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                   49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-  if (ch >= 'a' && ch <= 'z') return Letters[ch - 'a'];
-  if (ch >= 'A' && ch <= 'Z') return Letters[ch - 'A'];
-  if (ch >= '1' && ch <= '9') return static_cast<uint8_t>(120 + (ch - '1'));
-  if (ch == '0') return 129;
-  if (ch == '-') return 130;
-  if (ch == '=') return 131;
+  uint8_t code = MakeCodeFor(ch);
+  bool letter = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+  if (letter) return code;
+  if (code >= 0x02 && code <= 0x0D) return static_cast<uint8_t>(code + 118);
   return 0;
 }

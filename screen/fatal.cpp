@@ -5,16 +5,9 @@
 #include <string>
 
 #include "platform/codepages.h"
-#include "platform/dirsearch.h"
 #include "platform/numbers.h"
 #include "platform/pc.h"
 #include "screen/console.h"
-
-bool FileExists(std::string_view name) {
-  uint8_t attr = 0;
-  if (GetAttributes(name, attr) != 0) return false;
-  return (attr & (AttrVolume | AttrDirectory)) == 0;
-}
 
 void WritePipeText(std::string_view text) {
   size_t i = 0;

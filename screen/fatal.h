@@ -7,9 +7,6 @@
 inline constexpr std::string_view FatalBanner =
     "|11Z|15E|03L|07-View v2.0 by Vandrel |04[|12q|14k|04]|07";
 
-// True when name is there and is neither a directory nor a volume label.
-bool FileExists(std::string_view name);
-
 // Writes text at the cursor; "|" and two characters that read as a number set a colour:
 // above 15 the background (number - 16), else the foreground.
 void WritePipeText(std::string_view text);

@@ -1,6 +1,8 @@
 // Start-up, the choice of mode, and shut-down.
 #include "shell/program.h"
 
+#include <cstdint>
+
 #include "infopage/infopage.h"
 #include "lister/lister.h"
 #include "platform/archive.h"
@@ -20,6 +22,12 @@
 
 int StartupMode = 3;
 HeapMarkValue HeapMark = 0;
+
+bool FileExists(std::string_view name) {
+  uint8_t attr = 0;
+  if (GetAttributes(name, attr) != 0) return false;
+  return (attr & (AttrVolume | AttrDirectory)) == 0;
+}
 
 namespace {
 

@@ -4,12 +4,17 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/heap.h"
 
 extern int StartupMode;
 extern HeapMarkValue HeapMark;
+
+// True when name, taken exactly as typed, is there and is neither a directory nor a
+// volume label: the test the one-word command line must pass before it is viewed.
+bool FileExists(std::string_view name);
 
 // The entry that RunProgram (platform/run.h) is handed: first every global of the
 // program as a fresh process has it, then the run on the command words. It ends only

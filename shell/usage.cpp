@@ -3,7 +3,7 @@
 // has always been the file to view.
 #include "shell/usage.h"
 
-#include "screen/fatal.h"
+#include "shell/program.h"
 
 namespace {
 

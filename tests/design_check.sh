@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Holds the tree to the README's design drawing: each folder includes only the folders
-# below it; above platform/ and frontends/ no file includes a system header or calls
-# the system; the current directory is named and changed in one place; no screen names
-# a key or a control character by its number; the environment is read only in platform/
-# and the front ends; and, given the built libraries, no library of a floor uses a
-# symbol of a floor above it, and the program's folders keep their state only in the
-# records and settings that ResetProgram puts back.
+# below it; a front end reaches the machine only through platform/frontend.h; above
+# platform/ and frontends/ no file includes a system header or calls the system; the
+# current directory is named and changed in one place; no screen names a key or a
+# control character by its number; the environment is read only in platform/ and the
+# front ends; and, given the built libraries, no library of a floor uses a symbol of a
+# floor above it, and the program's folders keep their state only in the records and
+# settings that ResetProgram puts back.
 #   design_check.sh SOURCE_DIR [FOLDER=LIBRARY...]
 # FOLDER is the folder whose sources the static library LIBRARY holds (platform=
 # build/libzelplatform.a, frontends/term=build/libzelterminal.a, ...).
@@ -90,13 +91,14 @@ allowed() {
     infopage | dialogs) echo "screen platform" ;;
     screen) echo "platform" ;;
     platform) echo "" ;;
-    # A front end may use another's pure units (the page shares the window's key map
-    # and scaling). The page has its own main, so it names the program's entry, as
-    # shell/main.cpp does for the others. It also sets the loader's LoaderParts (one
-    # pass, one thread): the one reach into the program, named here until it becomes a
-    # run setting.
-    frontends/web) echo "platform frontends/window viewer shell" ;;
-    frontends/*) echo "platform frontends/window frontends/term" ;;
+    # What the front ends share is pure and stands on the platform alone.
+    frontends/shared) echo "platform" ;;
+    # A front end may use another's pure units (the page shares the window's scaling).
+    # The page has its own main, so it names the program's entry, as shell/main.cpp does
+    # for the others. It also sets the loader's LoaderParts (one pass, one thread): the
+    # one reach into the program, named here until it becomes a run setting.
+    frontends/web) echo "platform frontends/shared frontends/window viewer shell" ;;
+    frontends/*) echo "platform frontends/shared frontends/window frontends/term" ;;
   esac
 }
 
@@ -272,6 +274,13 @@ done
 while IFS= read -r hit; do
   fail "${hit%:*} uses ${hit##*:}: the current directory is $curdir_unit's to name and change"
 done < <(code_of "${curdir_files[@]}" | hits_of "$(words $curdir_calls)" "")
+
+# A front end's contract is platform/frontend.h: it includes none of the headers that
+# hold the machine's state (only the pure helpers, and the run for the page's entry).
+if found=$(grep -HnE '^#include "platform/(pc|heap|files|dirsearch)\.h"' frontends/*/*.cpp \
+  frontends/*/*.h); then
+  fail "a front end reaches the machine's state besides platform/frontend.h:"$'\n'"$found"
+fi
 
 if found=$(grep -rEns 'case [0-9]+:' $program); then
   fail "bare numbers as case labels (use the names of platform/scancodes.h):"$'\n'"$found"

@@ -2,8 +2,6 @@
 // time is virtual, advancing exactly as far as the program waits.
 #include "frontends/headless/headless.h"
 
-#include "platform/pc.h"
-
 HeadlessState Headless;
 
 void HeadlessReset() {
@@ -36,27 +34,36 @@ bool FrontOpen() {
   return true;
 }
 
-void FrontPresent(const Frame& frame) {
+void FrontPresent(const Frame& frame, const uint8_t*) {
   Headless.Frames.push_back(frame);
   Headless.FrameTimes.push_back(Headless.Clock);
 }
 
 // Keys are typed only while the program waits for one; during a timed wait the clock
 // simply moves on to the deadline.
-bool FrontReadKey(KeyEvent& key, Instant deadline) {
+KeyRead FrontReadKey(KeyEvent& key, Instant deadline) {
   if (deadline != Forever && !Headless.Interrupts.empty()) {
     key = Headless.Interrupts.front();
     Headless.Interrupts.pop_front();
-    return true;
+    return KeyRead::Key;
   }
   if (deadline != Forever) {
     if (deadline > Headless.Clock) Headless.Clock = deadline;
-    return false;
+    return KeyRead::TimeUp;
   }
-  if (Headless.Script.empty()) EndProgram(KeysRanOut);
+  if (Headless.Script.empty()) return KeyRead::EndRun;
   key = Headless.Script.front();
   Headless.Script.pop_front();
-  return true;
+  return KeyRead::Key;
+}
+
+void FrontTypematic(int delay_ms, int rate_per_second) {
+  Headless.TypematicDelayMs = delay_ms;
+  Headless.TypematicRate = rate_per_second;
+}
+
+void FrontCloseKeys() {
+  Headless.KeysClosed = true;
 }
 
 void FrontTeletype(uint8_t ch, uint8_t attr) {
@@ -68,10 +75,10 @@ void FrontBeep() {
   ++Headless.Beeps;
 }
 
-void FrontClose(const Frame* last) {
+void FrontClose(const Closing& end) {
   Headless.Closed = true;
-  Headless.HaveLast = last != nullptr;
-  if (last) Headless.Last = *last;
+  Headless.HaveLast = end.Last != nullptr;
+  if (end.Last) Headless.Last = *end.Last;
 }
 
 void FrontStdout(std::string_view text) {

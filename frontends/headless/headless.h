@@ -1,6 +1,6 @@
 // The headless front end of the tests: keys from a script, a virtual clock, and every
-// presented frame kept for inspection. A script that runs dry ends the run (status
-// KeysRanOut) instead of blocking.
+// presented frame kept for inspection. A script that runs dry ends the run
+// (KeyRead::EndRun, which a run reports as KeysRanOut) instead of blocking.
 #pragma once
 
 #include <deque>
@@ -26,6 +26,9 @@ struct HeadlessState {
   bool HaveLast = false;
   Frame Last;  // what FrontClose was given
   int Beeps = 0;
+  int TypematicDelayMs = 0;  // what the keyboard was last told
+  int TypematicRate = 0;
+  bool KeysClosed = false;
 };
 extern HeadlessState Headless;
 

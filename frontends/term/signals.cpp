@@ -11,7 +11,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "platform/pc.h"
+#include "platform/frontend.h"
 
 volatile sig_atomic_t Raw = 0;  // the terminal is in our modes right now
 termios Saved;                  // the settings found at FrontOpen
@@ -140,7 +140,7 @@ void OnFatal(int sig) {
 
 void OnInterrupt(int) {
   int saved = errno;
-  BreakFlag = 1;
+  RaiseBreak();
   InterruptPending = 1;
   Wake();
   errno = saved;

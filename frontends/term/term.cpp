@@ -28,21 +28,20 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "frontends/shared/output.h"
+#include "frontends/shared/wait.h"
 #include "frontends/term/caps.h"
 #include "frontends/term/keys.h"
 #include "frontends/term/notice.h"
 #include "frontends/term/ready.h"
 #include "frontends/term/signals.h"
 #include "frontends/term/writer.h"
-#include "platform/codepages.h"
 #include "platform/frontend.h"
-#include "platform/pc.h"
 #include "platform/utf8.h"
 
 namespace {
@@ -60,6 +59,8 @@ WriterOptions Writing;
 
 bool Open = false;  // between a FrontOpen that worked and FrontClose
 KeyDecoder Keys;
+KeyWait Wait;
+bool KeysClosed = false;  // the program has read its last key
 TermScreen Shown;
 Frame Last;
 bool HaveLast = false;
@@ -74,7 +75,7 @@ bool TeletypeColor = false;
 int TeletypeAttr = -1;  // the colour last sent, -1 none
 std::string TeletypeText;
 
-Instant LastBeep = -BeepGapMicros;
+BellPace Bell;
 
 // ---------------------------------------------------------------------------------
 // Output
@@ -237,7 +238,7 @@ void GiveBackTerminal(const Frame* last) {
   // After the last key the program read, what was typed is the shell's: a user who
   // leaves with Esc and types the next command at once keeps it. Any other end throws
   // away what was typed for the program.
-  tcsetattr(In, Bios.KeysClosed ? TCSADRAIN : TCSAFLUSH, &Saved);
+  tcsetattr(In, KeysClosed ? TCSADRAIN : TCSAFLUSH, &Saved);
   Raw = 0;
   Open = false;
   RemoveHandlers();
@@ -258,7 +259,9 @@ void TerminalGone() {
 }
 
 void CloseAtExit() {
-  if (Open) FrontClose(HaveLast ? &Last : nullptr);
+  Closing end;
+  end.Last = HaveLast ? &Last : nullptr;
+  if (Open) FrontClose(end);
 }
 
 // ---------------------------------------------------------------------------------
@@ -273,13 +276,11 @@ void DrainWakePipe() {
 // Sleeps until bytes arrive, a signal wakes the wait, or until passes.
 void WaitInput(Instant until) {
   pollfd fds[2] = {{In, POLLIN, 0}, {WakePipe[0], POLLIN, 0}};
-  if (Bios.KeysClosed) fds[0].fd = -1;  // the keys typed now are the shell's
+  if (KeysClosed) fds[0].fd = -1;  // the keys typed now are the shell's
   timespec limit{};
   timespec* timeout = nullptr;
   if (until != Forever) {
-    Instant left = std::max<Instant>(until - FrontNow(), 0);
-    limit.tv_sec = static_cast<time_t>(left / 1000000);
-    limit.tv_nsec = static_cast<long>(left % 1000000 * 1000);
+    limit = SpanOf(until - FrontNow());
     timeout = &limit;
   }
   int n = ppoll(fds, 2, timeout, nullptr);
@@ -305,12 +306,40 @@ void SleepUntil(Instant deadline) {
     if (deadline != Forever) {
       Instant left = deadline - FrontNow();
       if (left <= 0) return;
-      limit.tv_sec = static_cast<time_t>(left / 1000000);
-      limit.tv_nsec = static_cast<long>(left % 1000000 * 1000);
+      limit = SpanOf(left);
       timeout = &limit;
     }
     ppoll(nullptr, 0, timeout, nullptr);
   }
+}
+
+// Takes in what arrived for the key wait: a Ctrl-C from a signal, else the next key
+// decoded, one at a time as the program reads them (a Ctrl-Z stops the program when
+// the keys typed before it have been read). Keys are hidden while the notice shows.
+void TakeIn() {
+  for (;;) {
+    HandleSignals();
+    if (InterruptPending) {
+      InterruptPending = 0;
+      Wait.Keys.push_back(KeyEvent{0, 0, true});
+      return;
+    }
+    DecodedKey decoded;
+    if (TakeKey(Keys, decoded)) {
+      if (decoded.Suspend) {
+        Suspend();
+        continue;
+      }
+      // While the notice shows, the picture is hidden: a key would act on what the
+      // user cannot see. Only Ctrl-C still ends the run.
+      if (Small && !decoded.Key.Break) continue;
+      Wait.Keys.push_back(decoded.Key);
+      return;
+    }
+    KeyTimeout(Keys, FrontNow());
+    if (Keys.Ready.empty()) break;
+  }
+  WakeBy(Wait, KeyWaitEnd(Keys));
 }
 
 // ---------------------------------------------------------------------------------
@@ -363,7 +392,7 @@ bool FrontOpen() {
   return true;
 }
 
-void FrontPresent(const Frame& frame) {
+void FrontPresent(const Frame& frame, const uint8_t*) {
   Last = frame;
   HaveLast = true;
   if (!Open) return;
@@ -373,46 +402,25 @@ void FrontPresent(const Frame& frame) {
   Send(UpdateScreen(Shown, frame, Writing));
 }
 
-bool FrontReadKey(KeyEvent& key, Instant deadline) {
+KeyRead FrontReadKey(KeyEvent& key, Instant deadline) {
   if (!Open) {
     SleepUntil(deadline);
-    return false;
+    return KeyRead::TimeUp;
   }
-  bool looked = false;
-  for (;;) {
-    HandleSignals();
-    if (InterruptPending) {
-      InterruptPending = 0;
-      key = KeyEvent{0, 0, true};
-      return true;
-    }
-    DecodedKey decoded;
-    if (TakeKey(Keys, decoded)) {
-      if (decoded.Suspend) {
-        Suspend();
-        continue;
-      }
-      // While the notice shows, the picture is hidden: a key would act on what the
-      // user cannot see. Only Ctrl-C still ends the run.
-      if (Small && !decoded.Key.Break) continue;
-      key = decoded.Key;
-      return true;
-    }
-    Instant now = FrontNow();
-    KeyTimeout(Keys, now);
-    if (!Keys.Ready.empty()) continue;
-    if (now >= deadline) {
-      // A poll during long work (a deadline already past) still takes what the terminal
-      // holds, once: raw mode turns Ctrl-C into a byte, and only reading sees it.
-      if (looked) return false;
-      looked = true;
-      WaitInput(now);
-      continue;
-    }
-    // Everything is out and only a key can move the program on: a test harness may look.
-    if (deadline == Forever && KeyWaitEnd(Keys) == Forever) SignalReady();
-    WaitInput(std::min(deadline, KeyWaitEnd(Keys)));
-  }
+  // With a deadline of Forever the program now waits for a key; once everything is out
+  // and only a key can move it on (no timer of the key decoder's either), a test
+  // harness may look.
+  return WaitForKey(Wait, deadline, key, TakeIn, [](Instant until) {
+    if (until == Forever) SignalReady();
+    WaitInput(until);
+  });
+}
+
+// A terminal's keys repeat as its own settings have them.
+void FrontTypematic(int, int) {}
+
+void FrontCloseKeys() {
+  KeysClosed = true;
 }
 
 void FrontTeletype(uint8_t ch, uint8_t attr) {
@@ -427,30 +435,15 @@ void FrontTeletype(uint8_t ch, uint8_t attr) {
     TeletypeText += TeletypeSgr(attr, Caps.Depth);
     TeletypeAttr = attr;
   }
-  switch (ch) {
-    case 13:
-      // A terminal's line end is CR LF, as on the console; a file or a pipe gets LF alone.
-      if (TeletypeTerminal) TeletypeText += '\r';
-      break;
-    case 10:
-      TeletypeText += '\n';
-      break;
-    case 8:
-      TeletypeText += '\b';
-      break;
-    case 7:
-      TeletypeText += '\a';
-      break;
-    default:
-      AppendGlyphUtf8(TeletypeText, ch);
-  }
+  TextStream stream;
+  stream.Terminal = TeletypeTerminal;
+  stream.Rings = true;
+  AppendTeletype(TeletypeText, ch, stream);
   if (ch == 10 || TeletypeText.size() >= 4096) FlushTeletype();
 }
 
 void FrontBeep() {
-  Instant now = FrontNow();
-  if (now - LastBeep < BeepGapMicros) return;
-  LastBeep = now;
+  if (!BellDue(Bell, FrontNow(), BeepGapMicros)) return;
   if (Open) {
     Send("\a");
   } else if (isatty(Out)) {
@@ -459,8 +452,8 @@ void FrontBeep() {
   }
 }
 
-void FrontClose(const Frame* last) {
-  if (Open) GiveBackTerminal(last);
+void FrontClose(const Closing& end) {
+  if (Open) GiveBackTerminal(end.Last);
   if (TeletypeAttr >= 0) {
     TeletypeText += "\x1b[0m";
     TeletypeAttr = -1;

@@ -38,7 +38,7 @@ add_executable(zelview-web
   ${ZEL_WEB_FONT_PSF}
   ${ZEL_WEB_PAGE_FONT_FILES}
 )
-target_link_libraries(zelview-web PRIVATE zelshell zelwindowparts zelpixels)
+target_link_libraries(zelview-web PRIVATE zelshell zelwebparts zelwindowparts zelfrontshared zelpixels)
 # The pack's files are embedded as they are when the page is linked.
 file(GLOB_RECURSE ZEL_WEB_PACK_FILES CONFIGURE_DEPENDS ${ZEL_WEB_PACK}/*)
 set_target_properties(zelview-web PROPERTIES

@@ -4,8 +4,8 @@
 // The program stays one thread of plain procedures: its key waits and pauses end in
 // WebWait, which Asyncify turns into a return to the browser until a page event or the
 // deadline wakes it. The page's script (page.js) only queues events and draws what it
-// is given; the keys are mapped here, by the window's key map, and repeat at the rate
-// the program set through the BIOS, as in the window.
+// is given; the keys are mapped here (browserkeys.cpp), by the key map the window uses,
+// and repeat at the rate the program set through the BIOS, as in the window.
 //
 // Every presented frame is drawn dot for dot by ComposePicture into a 720x400 canvas
 // (the dots the tests read back); the page enlarges that by whole multiples with hard
@@ -14,7 +14,6 @@
 // Files: the sample pack is embedded at /pack, where every run starts; files dropped on
 // the page (or picked) are written under /dropped and the run starts again there.
 // Nothing leaves the page. The font is the console font, embedded at build time.
-#include <SDL_keycode.h>
 #include <emscripten.h>
 #include <sched.h>
 #include <unistd.h>
@@ -23,21 +22,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "frontends/window/keymap.h"
+#include "frontends/shared/keymap.h"
+#include "frontends/shared/output.h"
+#include "frontends/shared/wait.h"
+#include "frontends/web/browserkeys.h"
 #include "frontends/window/scaling.h"
 #include "platform/codepages.h"
-#include "platform/cp437.h"
 #include "platform/curdir.h"
 #include "platform/font.h"
-#include "platform/pc.h"
+#include "platform/frontend.h"
 #include "platform/raster.h"
 #include "platform/run.h"
+#include "platform/scancodes.h"
 #include "platform/utf8.h"
 #include "shell/program.h"
 #include "viewer/lines.h"
@@ -46,8 +47,6 @@ namespace {
 
 // What the page's script has queued, one event at a time (page.js numbers them so).
 enum EventKind { NoEvent = 0, KeyDown = 1, KeyUp = 2, Blur = 3, Dropped = 4, RunAgain = 5 };
-// Modifier bits as page.js sends them.
-constexpr int ShiftBit = 1, CtrlBit = 2, AltBit = 4;
 
 // The page's side of these is JavaScript, which the formatter would mangle.
 // clang-format off
@@ -112,7 +111,7 @@ uint32_t Rgba[PictureHeight][PictureWidth];  // the canvas's bytes, red first
 uint32_t Colours[16];
 uint32_t Unicode[256];
 
-std::deque<KeyEvent> Queue;
+KeyWait Wait;
 std::string Restart;  // a folder of dropped files the next run starts in
 
 // The key held down and its repeat, as in the window: the browser's own repeat is
@@ -120,75 +119,7 @@ std::string Restart;  // a folder of dropped files the next run starts in
 KeyHold Held;
 
 constexpr Instant BeepMicros = 150000;
-
-// The page's key names for the keys the window's key map takes by SDL key code.
-int32_t SdlKey(std::string_view name) {
-  static const struct {
-    const char* Name;
-    int32_t Sym;
-  } named[] = {
-      {"Escape", SDLK_ESCAPE},
-      {"Enter", SDLK_RETURN},
-      {"Backspace", SDLK_BACKSPACE},
-      {"Tab", SDLK_TAB},
-      {"ArrowUp", SDLK_UP},
-      {"ArrowDown", SDLK_DOWN},
-      {"ArrowLeft", SDLK_LEFT},
-      {"ArrowRight", SDLK_RIGHT},
-      {"Home", SDLK_HOME},
-      {"End", SDLK_END},
-      {"PageUp", SDLK_PAGEUP},
-      {"PageDown", SDLK_PAGEDOWN},
-      {"Insert", SDLK_INSERT},
-      {"Delete", SDLK_DELETE},
-      {"Pause", SDLK_PAUSE},
-      {"Cancel", SDLK_PAUSE},  // Ctrl with Pause is Break to the browser
-      {"F1", SDLK_F1},
-      {"F2", SDLK_F2},
-      {"F3", SDLK_F3},
-      {"F4", SDLK_F4},
-      {"F5", SDLK_F5},
-      {"F6", SDLK_F6},
-      {"F7", SDLK_F7},
-      {"F8", SDLK_F8},
-      {"F9", SDLK_F9},
-      {"F10", SDLK_F10},
-      {"F11", SDLK_F11},
-      {"F12", SDLK_F12},
-  };
-  for (const auto& n : named) {
-    if (name == n.Name) return n.Sym;
-  }
-  // A key that types one ASCII character has that character (lower case) as its code.
-  if (name.size() == 1 && static_cast<unsigned char>(name[0]) < 128) {
-    char c = name[0];
-    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
-  }
-  return -1;
-}
-
-// A number for the physical key the page names (KeyboardEvent.code), in place of the
-// SDL scancode the hold compares: never 0, which means no key.
-int32_t PhysicalKey(std::string_view code) {
-  uint32_t h = 2166136261u;
-  for (char c : code) h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
-  return static_cast<int32_t>((h & 0x7FFFFFFF) | 1);
-}
-
-// A key press the way the window takes one: the key map first, else the character the
-// page's layout types (the window's text event).
-void Press(std::string_view name, std::string_view code, int mods, bool repeat) {
-  uint16_t mod =
-      static_cast<uint16_t>(((mods & ShiftBit) ? KMOD_SHIFT : 0) |
-                            ((mods & CtrlBit) ? KMOD_CTRL : 0) | ((mods & AltBit) ? KMOD_ALT : 0));
-  int32_t sym = SdlKey(name);
-  Instant now = FrontNow();
-  PressKey(Held, PhysicalKey(code), sym >= 0 ? sym : SDLK_UNKNOWN, mod, repeat, now, Queue);
-  if (repeat || !Held.AwaitText || (mods & (CtrlBit | AltBit))) return;
-  size_t at = 0;
-  NextUtf8(name, at);
-  if (at == name.size()) TypeText(Held, name, now, Queue);  // one character, not "Shift"
-}
+BellPace Bell;
 
 // Takes every event the page queued; true when the run must give way to dropped files
 // or a new run.
@@ -201,10 +132,10 @@ bool TakeEvents(bool& run_again) {
       case NoEvent:
         return !Restart.empty() || run_again;
       case KeyDown:
-        Press(text, code, mods, repeat != 0);
+        BrowserPress(Held, text, code, mods, repeat != 0, FrontNow(), Wait.Keys);
         break;
       case KeyUp:
-        ReleaseKey(Held, PhysicalKey(code));
+        ReleaseKey(Held, BrowserPhysicalKey(code));
         break;
       case Blur:
         StopHolding(Held);
@@ -314,6 +245,32 @@ void ForgetOtherDrops(const std::string& dir) {
   for (const auto& path : earlier) fs::remove_all(path, error);
 }
 
+// Takes in what the page queued and the held key's repeats, and redraws a blink that
+// fell due. Files dropped during a run end it; the next one starts among them.
+void TakeIn() {
+  bool run_again = false;
+  if (TakeEvents(run_again) && !Restart.empty()) {
+    Wait.Ended = true;
+    return;
+  }
+  Instant now = FrontNow();
+  RepeatHeld(Held, now, Wait.Keys);
+  if (Open && Shown.Blinks && now >= NextPhaseChange()) Draw(FrameAt(now));
+  if (Held.Known) WakeBy(Wait, Held.NextRepeat);
+  if (Open && Shown.Blinks) WakeBy(Wait, NextPhaseChange());
+}
+
+// Returns to the browser until until, or until the page queues an event. The time left
+// is read once: a negative one would wait for an event alone.
+void Sleep(Instant until) {
+  Instant left = until - FrontNow();
+  if (until == Forever) {
+    WebWait(-1.0);
+  } else if (left > 0) {
+    WebWait(static_cast<double>(left) / 1000.0);
+  }
+}
+
 }  // namespace
 
 Instant FrontNow() {
@@ -324,10 +281,7 @@ bool FrontOpen() {
   if (Open) return true;
   if (!FontLoaded) {
     if (!LoadGlyphs()) return false;
-    for (int c = 0; c < 16; ++c) {
-      Colours[c] = 0xFF000000u | static_cast<uint32_t>(VgaPalette[c][2]) << 16 |
-                   static_cast<uint32_t>(VgaPalette[c][1]) << 8 | VgaPalette[c][0];
-    }
+    PackPalette(Colours, PixelOrder::Rgba);
     FontLoaded = true;
   }
   CanvasFresh = true;
@@ -335,71 +289,55 @@ bool FrontOpen() {
   return true;
 }
 
-void FrontPresent(const Frame& frame) {
+void FrontPresent(const Frame& frame, const uint8_t* video) {
   if (!Open) return;
   // A run among dropped files may choose another code page than the one before it; a
   // font the page cannot use keeps the one shown.
   if (GlyphsPage != RunPage) LoadGlyphs();
-  TakeShown(Shown, VideoMemory, frame);
+  TakeShown(Shown, video, frame);
   Draw(FrameAt(FrontNow()));
 }
 
-bool FrontReadKey(KeyEvent& key, Instant deadline) {
-  for (;;) {
-    bool run_again = false;
-    // Files dropped during a run end it; the next one starts among them.
-    if (TakeEvents(run_again) && !Restart.empty()) EndProgram(KeysRanOut);
-    Instant now = FrontNow();
-    RepeatHeld(Held, now, Queue);
-    if (Open && Shown.Blinks && now >= NextPhaseChange()) Draw(FrameAt(now));
-    if (!Queue.empty()) {
-      key = Queue.front();
-      Queue.pop_front();
-      return true;
-    }
-    if (now >= deadline) return false;
-    Instant wake = deadline;
-    if (Held.Known) wake = std::min(wake, Held.NextRepeat);
-    if (Open && Shown.Blinks) wake = std::min(wake, NextPhaseChange());
-    WebWait(wake == Forever ? -1.0 : static_cast<double>(wake - now) / 1000.0);
-  }
+KeyRead FrontReadKey(KeyEvent& key, Instant deadline) {
+  return WaitForKey(Wait, deadline, key, TakeIn, Sleep);
 }
 
+// The keys repeat at the BIOS's rate, not the browser's.
+void FrontTypematic(int delay_ms, int rate_per_second) {
+  SetTypematic(Held, delay_ms, rate_per_second);
+}
+
+// The page keeps its keys between runs.
+void FrontCloseKeys() {}
+
 void FrontTeletype(uint8_t ch, uint8_t) {
-  if (ch == 7 || ch == 13) return;
-  if (ch == 8) {
-    if (!Teletype.empty()) Teletype.pop_back();
-    return;
-  }
-  if (ch == 10) {
-    WebText((Teletype + "\n").c_str());
+  TextStream page;
+  page.Lines = true;
+  AppendTeletype(Teletype, ch, page);
+  if (ch == CharLineFeed) {
+    WebText(Teletype.c_str());
     Teletype.clear();
-    return;
   }
-  AppendGlyphUtf8(Teletype, ch);
 }
 
 void FrontBeep() {
-  static Instant last = -BeepMicros;
-  Instant now = FrontNow();
-  if (now - last < BeepMicros) return;
-  last = now;
-  WebBeep(static_cast<int>(BeepMicros / 1000));
+  if (BellDue(Bell, FrontNow(), BeepMicros)) WebBeep(static_cast<int>(BeepMicros / 1000));
 }
 
 // The run's last picture stays on the page once it ends: the exit screen with its
 // cursor, "^C", a fatal message. A run that never took the display blanks the picture,
 // so an earlier run's screen is not taken for this one; its text is below the picture.
-void FrontClose(const Frame* last) {
+void FrontClose(const Closing& end) {
   if (!Teletype.empty()) WebText(Teletype.c_str());
   Teletype.clear();
-  if (FontLoaded && (Open || !last)) {
-    TakeShown(Shown, VideoMemory, last ? *last : Frame{});
+  if (FontLoaded && (Open || !end.Last)) {
+    static const uint8_t blank[VideoBytes] = {};
+    TakeShown(Shown, end.Last ? end.Video : blank, end.Last ? *end.Last : Frame{});
     Draw(FrameAt(FrontNow()));
   }
   Open = false;
   StopHolding(Held);
-  Queue.clear();
+  Wait.Keys.clear();
 }
 
 // Both the failure report and a fault in the pack's own screens go below the picture.
@@ -443,7 +381,7 @@ int main() {
       AwaitNextRun(run_again);
     }
     // Keys pressed while no run was reading them are not the next run's.
-    Queue.clear();
+    Wait.Keys.clear();
     StopHolding(Held);
     if (!Restart.empty()) {
       std::string dir = Restart;

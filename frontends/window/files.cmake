@@ -1,14 +1,14 @@
-# The window front end of zelview. Its pure units (the key map, which speaks SDL's key
-# codes, and the scaling) are the library zelwindowparts, compiled against SDL's headers
-# only: the window, the tests and the page link it.
+# The window front end of zelview. Its pure units (SDL's keys as PC keys, compiled
+# against SDL's headers only, and the scaling) are the library zelwindowparts: the
+# window, the tests and the page link it.
 option(ZEL_WINDOW "Build zelview-window (needs SDL2)" ON)
 
 if(ZEL_WINDOW OR EMSCRIPTEN)
   add_library(zelwindowparts STATIC
-    ${CMAKE_SOURCE_DIR}/frontends/window/keymap.cpp
+    ${CMAKE_SOURCE_DIR}/frontends/window/sdlkeys.cpp
     ${CMAKE_SOURCE_DIR}/frontends/window/scaling.cpp
   )
-  target_link_libraries(zelwindowparts PUBLIC zelplatform)
+  target_link_libraries(zelwindowparts PUBLIC zelfrontshared)
 endif()
 
 # The page's own SDL headers come with Emscripten's system root.
@@ -17,5 +17,6 @@ if(ZEL_WINDOW AND NOT EMSCRIPTEN)
   target_include_directories(zelwindowparts PRIVATE
                              $<TARGET_PROPERTY:SDL2::SDL2,INTERFACE_INCLUDE_DIRECTORIES>)
   add_executable(zelview-window ${CMAKE_SOURCE_DIR}/frontends/window/window.cpp)
-  target_link_libraries(zelview-window PRIVATE zelmain zelwindowparts zelpixelfiles SDL2::SDL2)
+  target_link_libraries(zelview-window PRIVATE zelmain zelwindowparts zelfrontshared zelpixelfiles
+                                               SDL2::SDL2)
 endif()

@@ -28,15 +28,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <vector>
 
-#include "frontends/window/keymap.h"
+#include "frontends/shared/keymap.h"
+#include "frontends/shared/output.h"
+#include "frontends/shared/wait.h"
 #include "frontends/window/scaling.h"
+#include "frontends/window/sdlkeys.h"
 #include "platform/codepages.h"
 #include "platform/font.h"
-#include "platform/pc.h"
+#include "platform/frontend.h"
 #include "platform/png.h"
 #include "platform/raster.h"
 #include "platform/utf8.h"
@@ -54,7 +56,7 @@ bool HaveShown = false;
 Picture DrawnDots;        // what the canvas shows, to draw only what changed
 bool CanvasFresh = true;  // the canvas needs drawing in full (new, resized)
 
-std::deque<KeyEvent> Queue;
+KeyWait Wait;
 volatile sig_atomic_t InterruptPending = 0;
 // The window was closed, or the launching terminal sent SIGINT: the run's end is the
 // user's own and its last picture need not wait for them.
@@ -63,6 +65,7 @@ volatile sig_atomic_t Leaving = 0;
 KeyHold Held;  // the key being held down and its repeat
 
 constexpr Instant BeepMicros = 150000;
+BellPace Bell;
 
 std::string ShotsDir;
 int ShotCount = 0;
@@ -70,7 +73,7 @@ Picture ShotDots;  // the picture last written to ShotsDir
 std::FILE* FrameLog = nullptr;
 
 void OnInterrupt(int) {
-  BreakFlag = 1;
+  RaiseBreak();
   InterruptPending = 1;
   Leaving = 1;
 }
@@ -187,18 +190,18 @@ Instant NextPhaseChange() {
 void Handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      Queue.push_back(KeyEvent{0, 0, true});
+      Wait.Keys.push_back(KeyEvent{0, 0, true});
       Leaving = 1;
       break;
     case SDL_KEYDOWN:
-      PressKey(Held, event.key.keysym.scancode, event.key.keysym.sym, event.key.keysym.mod,
-               event.key.repeat != 0, FrontNow(), Queue);
+      PressKey(Held, event.key.keysym.scancode, SdlPcKey(event.key.keysym.sym),
+               SdlShift(event.key.keysym.mod), event.key.repeat != 0, FrontNow(), Wait.Keys);
       break;
     case SDL_KEYUP:
       ReleaseKey(Held, event.key.keysym.scancode);
       break;
     case SDL_TEXTINPUT:
-      TypeText(Held, event.text.text, FrontNow(), Queue);
+      TypeText(Held, event.text.text, FrontNow(), Wait.Keys);
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) StopHolding(Held);
@@ -232,6 +235,39 @@ bool LoadGlyphs() {
         " of the 256 characters; they show blank");
   }
   return true;
+}
+
+// Takes in what arrived for the key wait: a Ctrl-C from the launching terminal, the
+// window's events, the held key's repeats; redraws a blink that fell due.
+void TakeIn() {
+  if (InterruptPending) {
+    InterruptPending = 0;
+    Wait.Keys.push_front(KeyEvent{0, 0, true});
+  }
+  if (Open) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) Handle(event);
+    Instant now = FrontNow();
+    RepeatHeld(Held, now, Wait.Keys);
+    if (Shown.Blinks && now >= NextPhaseChange()) Draw(FrameAt(now));
+    if (Held.Known) WakeBy(Wait, Held.NextRepeat);
+    if (Shown.Blinks) WakeBy(Wait, NextPhaseChange());
+  }
+  // Never wait unbounded, so a SIGINT is seen even if the wait does not return for it.
+  WakeBy(Wait, FrontNow() + 500000);
+}
+
+// Sleeps until until, or until the window has an event.
+void Sleep(Instant until) {
+  Instant left = until - FrontNow();
+  if (Open && left >= 2000) {
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(left / 1000) - 1)) Handle(event);
+  } else if (left > 0) {
+    // The last part of a wait is slept to the microsecond, so frames keep their pace.
+    timespec pause = SpanOf(left);
+    nanosleep(&pause, nullptr);
+  }
 }
 
 }  // namespace
@@ -297,86 +333,36 @@ bool FrontOpen() {
     SDL_Quit();
     return false;
   }
-  for (int c = 0; c < 16; ++c) {
-    Colours[c] = 0xFF000000u | static_cast<uint32_t>(VgaPalette[c][0]) << 16 |
-                 static_cast<uint32_t>(VgaPalette[c][1]) << 8 | VgaPalette[c][2];
-  }
+  PackPalette(Colours, PixelOrder::Argb);
   SDL_StartTextInput();
   Open = true;
   return true;
 }
 
-void FrontPresent(const Frame& frame) {
+void FrontPresent(const Frame& frame, const uint8_t* video) {
   if (!Open) return;
   // A run that follows another in the same window may choose another code page; a font
   // that cannot be had keeps the one shown.
   if (GlyphsPage != RunPage) LoadGlyphs();
-  TakeShown(Shown, VideoMemory, frame);
+  TakeShown(Shown, video, frame);
   HaveShown = true;
   Instant now = FrontNow();
   Draw(FrameAt(now));
   if (FrameLog) std::fprintf(FrameLog, "%lld\n", static_cast<long long>(FrontNow()));
 }
 
-bool FrontReadKey(KeyEvent& key, Instant deadline) {
-  for (;;) {
-    if (InterruptPending) {
-      InterruptPending = 0;
-      key = KeyEvent{0, 0, true};
-      return true;
-    }
-    if (Open) {
-      SDL_Event event;
-      while (SDL_PollEvent(&event)) Handle(event);
-      Instant now = FrontNow();
-      RepeatHeld(Held, now, Queue);
-      if (Shown.Blinks && now >= NextPhaseChange()) Draw(FrameAt(now));
-    }
-    if (!Queue.empty()) {
-      key = Queue.front();
-      Queue.pop_front();
-      return true;
-    }
-    Instant now = FrontNow();
-    if (now >= deadline) return false;
-    Instant wake = deadline;
-    if (Open && Held.Known) wake = std::min(wake, Held.NextRepeat);
-    if (Open && Shown.Blinks) wake = std::min(wake, NextPhaseChange());
-    // Never wait unbounded, so a SIGINT is seen even if the wait does not return for it.
-    wake = std::min(wake, now + 500000);
-    Instant left = wake - now;
-    if (Open && left >= 2000) {
-      SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, static_cast<int>(left / 1000) - 1)) Handle(event);
-    } else if (left > 0) {
-      // The last part of a wait is slept to the microsecond, so frames keep their pace.
-      timespec pause{static_cast<time_t>(left / 1000000), static_cast<long>(left % 1000000) * 1000};
-      nanosleep(&pause, nullptr);
-    }
-  }
+KeyRead FrontReadKey(KeyEvent& key, Instant deadline) {
+  return WaitForKey(Wait, deadline, key, TakeIn, Sleep);
 }
 
 void FrontTeletype(uint8_t ch, uint8_t) {
   // Before the window opens (the title banner, the fatal messages) the launching
-  // terminal gets the text, without colours.
+  // terminal gets the text, without colours, and its bell stays silent.
   std::FILE* to = isatty(1) ? stdout : stderr;
+  TextStream stream;
+  stream.Terminal = isatty(fileno(to)) != 0;
   std::string out;
-  switch (ch) {
-    case 13:
-      // A terminal's line end is CR LF, as on the console; a file or a pipe gets LF alone.
-      if (isatty(fileno(to))) out = "\r";
-      break;
-    case 10:
-      out = "\n";
-      break;
-    case 8:
-      out = "\b";
-      break;
-    case 7:
-      return;
-    default:
-      AppendGlyphUtf8(out, ch);
-  }
+  AppendTeletype(out, ch, stream);
   std::fwrite(out.data(), 1, out.size(), to);
 }
 
@@ -386,7 +372,6 @@ void FrontTeletype(uint8_t ch, uint8_t) {
 void FrontBeep() {
   static SDL_AudioDeviceID device = 0;
   static bool tried = false;
-  static Instant last = -BeepMicros;
   if (!tried) {
     tried = true;
     // Without a sound card or server the sound libraries only print complaints.
@@ -405,9 +390,7 @@ void FrontBeep() {
       if (device) SDL_PauseAudioDevice(device, 0);
     }
   }
-  Instant now = FrontNow();
-  if (!device || now - last < BeepMicros) return;
-  last = now;
+  if (!device || !BellDue(Bell, FrontNow(), BeepMicros)) return;
   constexpr int Rate = 22050, Hertz = 880, Samples = Rate * BeepMicros / 1000000;
   static int16_t tone[Samples];
   for (int i = 0; i < Samples; ++i) tone[i] = (i * 2 * Hertz / Rate) % 2 ? 6000 : -6000;
@@ -419,8 +402,8 @@ namespace {
 // The run's last picture (the exit screen with its cursor blinking, "^C", a fatal
 // message) stays, as it would on the console, until the window is closed or a key is
 // pressed; the title says so.
-void ShowUntilClosed(const Frame& last) {
-  TakeShown(Shown, VideoMemory, last);
+void ShowUntilClosed(const Frame& last, const uint8_t* video) {
+  TakeShown(Shown, video, last);
   Draw(FrameAt(FrontNow()));
   SDL_SetWindowTitle(Window, "zelview (ended: close the window or press a key)");
   bool pressed = false;
@@ -447,11 +430,19 @@ void ShowUntilClosed(const Frame& last) {
 
 }  // namespace
 
-void FrontClose(const Frame* last) {
+// The keys repeat at the BIOS's rate, not the desktop's.
+void FrontTypematic(int delay_ms, int rate_per_second) {
+  SetTypematic(Held, delay_ms, rate_per_second);
+}
+
+// What is typed after the program's last key goes nowhere: the window is closing.
+void FrontCloseKeys() {}
+
+void FrontClose(const Closing& end) {
   std::fflush(stdout);
   std::fflush(stderr);
   if (!Open) return;
-  if (last && !Leaving) ShowUntilClosed(*last);
+  if (end.Last && !Leaving) ShowUntilClosed(*end.Last, end.Video);
   Open = false;
   if (FrameLog) std::fclose(FrameLog);
   FrameLog = nullptr;

@@ -69,11 +69,12 @@ TEST(Prompts, LabelFieldAndCursor) {
   EXPECT_EQ(VideoAttr(40, 13), 0x0F);
   EXPECT_EQ(VideoAttr(51, 13), 0x0F);
   EXPECT_EQ(VideoAttr(52, 13), 0x7F);
-  EXPECT_EQ(Bios.CursorShape, 0x0506);
+  EXPECT_EQ(Crt.Regs[CrtRegCursorStart], 11);  // 0506h, stretched to the cell
+  EXPECT_EQ(Crt.Regs[CrtRegCursorEnd], 12);
   EXPECT_EQ(Bios.CursorCol, 41);
   ASSERT_TRUE(RunKeys({Plain(27)}, [&] { AskFileMask(mask); }));
-  EXPECT_EQ(std::string(mask.View()), "A*.ZEL");  // Esc keeps what was typed
-  EXPECT_EQ(Bios.CursorShape, 0x2607);
+  EXPECT_EQ(std::string(mask.View()), "A*.ZEL");     // Esc keeps what was typed
+  EXPECT_NE(Crt.Regs[CrtRegCursorStart] & 0x20, 0);  // hidden again
 }
 
 TEST(Prompts, TabSizeTexts) {

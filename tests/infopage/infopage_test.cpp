@@ -35,7 +35,7 @@ TEST(InfoPage, SetUpRegistersAndTitleBar) {
   EXPECT_EQ(CrtLineCompare(), 384);
   EXPECT_EQ(CrtStartRegister(), 80);
   EXPECT_EQ(Crt.Regs[CrtRegPresetRowScan], 0);
-  EXPECT_EQ(Bios.CursorShape, 0x2000);
+  EXPECT_NE(Crt.Regs[CrtRegCursorStart] & 0x20, 0);  // the cursor off
   std::string bar = VideoRowBytes(1);
   EXPECT_EQ(bar.substr(0, 13), "  ZELINFO.ZEL");
   EXPECT_EQ(bar.substr(54), "\x1E/\x1F to move  ESC to exit  ");

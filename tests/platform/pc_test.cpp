@@ -121,6 +121,8 @@ TEST(Keyboard, TheBufferHoldsFifteenKeys) {
   }
 }
 
+// The cursor's shape lives in the controller's registers 0Ah and 0Bh alone: the BIOS
+// programs them, a mode set puts the default back, and the picture reads them.
 TEST(Keyboard, CursorShapeHidesTheCursor) {
   FreshPc();
   BiosSetCursor(3, 4);
@@ -132,6 +134,17 @@ TEST(Keyboard, CursorShapeHidesTheCursor) {
   ComposeFrame(frame);
   EXPECT_TRUE(frame.CursorVisible);
   EXPECT_EQ(frame.CursorCol, 3);
+  EXPECT_EQ(frame.CursorStart, Crt.Regs[CrtRegCursorStart]);
+  EXPECT_EQ(frame.CursorEnd, Crt.Regs[CrtRegCursorEnd]);
+  BiosSetCursorShape(0x2607);
+  BiosSetMode(3);
+  ComposeFrame(frame);
+  EXPECT_TRUE(frame.CursorVisible);
+  EXPECT_EQ(Crt.Regs[CrtRegCursorStart], 0x0D);
+  EXPECT_EQ(Crt.Regs[CrtRegCursorEnd], 0x0E);
+  const Frame fresh;  // a picture's defaults are mode 3's
+  EXPECT_EQ(fresh.CursorStart, frame.CursorStart);
+  EXPECT_EQ(fresh.CursorEnd, frame.CursorEnd);
 }
 
 }  // namespace

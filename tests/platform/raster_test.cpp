@@ -121,6 +121,7 @@ TEST(Raster, BlinkingCellsShowSixteenFramesInThirtyTwo) {
   }
 }
 
+// The shape a program gives the BIOS, as the controller's registers show it in the cell.
 TEST(Raster, CursorLinesFromTheShape) {
   // In: the shape; Want: shown, and if so its first and last scan line.
   using Case = TableCase<uint16_t, std::tuple<bool, int, int>>;
@@ -128,10 +129,14 @@ TEST(Raster, CursorLinesFromTheShape) {
                         {0x0E0F, {true, 14, 15}}, {0x0D1F, {true, 13, 15}},
                         {0x2607, {false, 0, 0}},  {0x2000, {false, 0, 0}},
                         {0x0F0E, {false, 0, 0}}};
+  PatternScreen();
   EachCase(cases, [](const Case& c) {
     const auto& [shown, want_first, want_last] = c.Want;
+    BiosSetCursorShape(c.In);
+    Frame composed;
+    ComposeFrame(composed);
     int first = -1, last = -1;
-    EXPECT_EQ(CursorLines(c.In, first, last), shown);
+    EXPECT_EQ(CursorLines(composed.CursorStart, composed.CursorEnd, first, last), shown);
     if (shown) {
       EXPECT_EQ(first, want_first);
       EXPECT_EQ(last, want_last);
@@ -143,7 +148,8 @@ TEST(Raster, CursorLinesFromTheShape) {
   state.CursorVisible = true;
   state.CursorCol = 3;
   state.CursorRow = 2;
-  state.CursorShape = 0x0607;
+  state.CursorStart = 0x0D;  // lines 13-14, as mode 3 leaves them
+  state.CursorEnd = 0x0E;
   int x0 = 2 * CellWidth, y0 = CellHeight;
   auto bare = Compose(video, State(0, 0, 0x3FF));
   for (int64_t frame : {0, 7, 8, 15, 16}) {
@@ -169,9 +175,8 @@ TEST(Raster, PictureBlinksOnlyWithAVisibleCursorOrBlinkingCell) {
   EXPECT_FALSE(PictureBlinks(video.data(), state));
   EXPECT_TRUE(PictureBlinks(video.data(), State(26 * 80, 0, 0x3FF)));
   state.CursorVisible = true;
-  state.CursorShape = 0x0607;
   EXPECT_TRUE(PictureBlinks(video.data(), state));
-  state.CursorShape = 0x2607;
+  state.CursorStart = 0x2D;  // the cursor off
   EXPECT_FALSE(PictureBlinks(video.data(), state));
 }
 

@@ -81,6 +81,10 @@ TEST(Program, NoTerminalEndsAtOnceWithAStatus) {
 TEST(Program, NormalEndLeavesTheExitScreen) {
   TempDir dir;
   EXPECT_EQ(RunWith({dir.Write("f.zel", "hello\r\n")}, {Plain(27)}), 0);
+  // The keyboard was told the program's fast repeat, and that the last key was read.
+  EXPECT_EQ(Headless.TypematicDelayMs, 250);
+  EXPECT_EQ(Headless.TypematicRate, 30);
+  EXPECT_TRUE(Headless.KeysClosed);
   // The exit screen is drawn on a cleared screen in the start-up mode.
   ResetPc();
   for (int i = 0; i < VideoBytes; i += 2) VideoMemory[i + 1] = 7;
@@ -99,6 +103,7 @@ TEST(Program, CtrlBreakEndsAtTheNextKeyRead) {
   ScriptBreak();
   ScriptKeys("\x1b");
   EXPECT_EQ(RunProgram(ProgramMain, {dir.Write("f.zel", "a\r\nb\r\n")}), 255);
+  EXPECT_FALSE(Headless.KeysClosed);  // what was typed for the program is not the shell's
   // "^C" goes where the cursor was: after the progress bar in the status row, which the
   // line end then scrolls up by one row.
   EXPECT_NE(FrameRowText(Headless.Last, 24).find("^C"), std::string::npos);

@@ -174,6 +174,14 @@ try {
       `the note does not say where the font's source is: ${fontNote.links.join(" ")}`);
   }
 
+  // A key the page names (F1: the help) and back with Esc, the screen as it was.
+  await keys("F1");
+  check(await shows("ZEL-VIEW Online Help"), "F1 opened no help");
+  await keys("ArrowDown", "Escape");
+  check(await gone("ZEL-VIEW Online Help"), "Esc did not close the help");
+  check(await until("lister", async () => await differingFrom("lister.png") === 0),
+    "the lister is not as it was after the help");
+
   // A file from the lister: TIDES.ZEL two pages and a line down.
   await keys("ArrowDown", "ArrowDown", "ArrowDown", "Enter");
   check(await gone("ZELINFO.ZEL"), "Enter on TIDES.ZEL opened no viewer");
