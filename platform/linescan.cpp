@@ -31,3 +31,12 @@ size_t NextStop(TextFile& file) {
   size_t stop = file.ScanBase + static_cast<size_t>(__builtin_ctzll(mask));
   return stop < file.Size ? stop : file.Size;
 }
+
+size_t FirstStop(const uint8_t* p, size_t n) {
+  for (size_t base = 0; base < n; base += 64) {
+    uint64_t mask = StopMask(p + base);
+    if (n - base < 64) mask &= (uint64_t{1} << (n - base)) - 1;
+    if (mask) return base + static_cast<size_t>(__builtin_ctzll(mask));
+  }
+  return n;
+}

@@ -15,6 +15,9 @@ struct RunSettings {
   size_t HeapCap = DefaultHeapCap;  // ZELVIEW_MEMORY
   std::string LastDirFile;          // ZELVIEW_LASTDIR: receives the directory the run ended in
   std::string Charset;              // ZELVIEW_CHARSET: how the loader reads files
+  // How many parts a regular file is read in: 0 chooses by the processors and the file's
+  // size; -1 reads it in one pass, as a pipe is read. For the tests, which compare them.
+  int LoaderParts = 0;
 };
 
 // The settings of the run under way, for the program to read (the loader its charset).
