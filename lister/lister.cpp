@@ -97,7 +97,7 @@ void Open(DirNode* entry) {
     LoadTextFile(entry->Path, LinesHead);
     RunViewer(LinesHead);
     HeapRelease(ViewMark);
-    LinesHead = LinesTail = nullptr;
+    ReleaseLines();
     BackToTheList();
   }
 }

@@ -21,9 +21,8 @@ allowed() {
     screen) echo "platform" ;;
     platform) echo "" ;;
     # A front end may use another's pure units (the page shares the window's key map
-    # and scaling). The page also sets the loader's LoaderParts (one pass, one thread):
-    # the one reach into the program, named here until it becomes a run setting.
-    frontends/web) echo "platform frontends/window viewer" ;;
+    # and scaling).
+    frontends/web) echo "platform frontends/window" ;;
     frontends/*) echo "platform frontends/window frontends/term" ;;
   esac
 }

@@ -14,8 +14,6 @@ namespace {
 
 // How much of a regular file decides whether it is read as UTF-8.
 constexpr size_t LookBytes = size_t{256} << 10;
-// Set when a file is to be decoded, until its first line is read.
-bool AtFileStart = false;
 
 // The glyph byte of each code point from 128 up to the highest that code page 437
 // draws, 0 where it has none (no glyph above 127 is byte 0).
@@ -171,19 +169,17 @@ bool ReadsAsUtf8(TextFile& file, CharsetChoice choice) {
       if (look.Decoder.Need > 0 && look.Seen == file.Length) return false;
     }
   }
-  AtFileStart = true;
   return true;
 }
 
-void ReadDecodedLine(TextFile& file, Counted<80>& text) {
+void ReadDecodedLine(TextFile& file, Counted<80>& text, bool first) {
   size_t length = 0;
   Utf8Decoder d;
   uint8_t stop = 0;
   // A byte-order mark is dropped only as the file's very first character. It is found
   // as a decoded character rather than as three bytes, so that a read that brings fewer
   // than three bytes (a pipe, a short block) cannot hide it.
-  bool markMayCome = AtFileStart;
-  AtFileStart = false;
+  bool markMayCome = first;
   auto put = [&](uint8_t glyph) {
     markMayCome = false;
     if (length < 80) text.Chars[length++] = glyph;

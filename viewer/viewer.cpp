@@ -37,7 +37,7 @@ std::string BarString(int n) {
 }
 
 void DrawProgress() {
-  double position = static_cast<double>(TopLine->Number) / static_cast<double>(LineCount);
+  double position = static_cast<double>(LineNumber(TopLine)) / static_cast<double>(LineCount);
   int filled = static_cast<int>(std::floor(position * 20 + 0.5));
   MoveCursor(15, 25);
   SetBackground(1);
@@ -75,10 +75,10 @@ void DrawLine(std::string_view text) {
 void DrawPage() {
   MoveCursor(1, 1);
   int n = 0;
-  for (LineNode* p = TopLine; p && n < TextRows; p = p->Next) {
+  for (LineNode* p = TopLine; p && n < TextRows; p = NextLine(p)) {
     ++n;
     ClearToLineEnd();
-    DrawLine(p->Text.View());
+    DrawLine(LineText(p));
   }
   for (; n < TextRows; ++n) {
     ClearToLineEnd();
@@ -90,53 +90,55 @@ namespace {
 
 void StepUp() {
   std::memmove(VideoMemory + RowBytes, VideoMemory, MovedBytes);
-  TopLine = TopLine->Prev;
+  TopLine = PrevLine(TopLine);
   MoveCursor(1, 1);
   ClearToLineEnd();
-  DrawLine(TopLine->Text.View());
+  DrawLine(LineText(TopLine));
 }
 
 void StepDown() {
   std::memmove(VideoMemory, VideoMemory + RowBytes, MovedBytes);
-  TopLine = TopLine->Next;
+  TopLine = NextLine(TopLine);
+  const uint32_t top = LineNumber(TopLine);
   LineNode* p = TopLine;
-  while (p->Number < TopLine->Number + 23 && p->Next) p = p->Next;
+  for (LineNode* next; LineNumber(p) < top + 23 && (next = NextLine(p));) p = next;
   MoveCursor(1, 24);
   ClearToLineEnd();
-  if (p->Number == TopLine->Number + 23) DrawLine(p->Text.View());
+  if (LineNumber(p) == top + 23) DrawLine(LineText(p));
 }
 
 // The six movement keys and F1; the others do nothing and leave the bar flag alone.
 void ExtendedKey(uint8_t code) {
-  auto move = [](bool can) {
+  auto move = [](const LineNode* to) {
+    bool can = to != nullptr;
     RedrawBar = can;
     return can;
   };
   switch (code) {
     case ScanUp:
-      if (move(TopLine->Prev)) StepUp();
+      if (move(PrevLine(TopLine))) StepUp();
       break;
     case ScanDown:
-      if (move(TopLine->Next)) StepDown();
+      if (move(NextLine(TopLine))) StepDown();
       break;
     case ScanPgUp:
-      if (move(TopLine->Prev)) {
-        for (int i = 0; i < 23 && TopLine->Prev; ++i) StepUp();
+      if (move(PrevLine(TopLine))) {
+        for (int i = 0; i < 23 && PrevLine(TopLine); ++i) StepUp();
       }
       break;
     case ScanPgDn:
-      if (move(TopLine->Next)) {
-        for (int i = 0; i < 23 && TopLine->Next; ++i) StepDown();
+      if (move(NextLine(TopLine))) {
+        for (int i = 0; i < 23 && NextLine(TopLine); ++i) StepDown();
       }
       break;
     case ScanHome:
-      if (move(TopLine->Prev)) {
+      if (move(PrevLine(TopLine))) {
         TopLine = LinesHead;
         DrawPage();
       }
       break;
     case ScanEnd:
-      if (move(TopLine->Next)) {
+      if (move(NextLine(TopLine))) {
         TopLine = LinesTail;
         DrawPage();
       }
@@ -156,12 +158,9 @@ void RunViewer(LineNode* first) {
   Uncrunch(StatusBar.Bytes, 3840, StatusBar.Length);
   TopLine = first;
   RedrawBar = true;
-  // The chain never changes while it is viewed, so its end is found once: from the
-  // loader when this is the chain it built, else by walking it.
-  if (first != LinesHead) LinesTail = first;
-  LinesHead = first;
-  while (LinesTail->Next) LinesTail = LinesTail->Next;
-  LineCount = LinesTail->Number;
+  // The lines never change while they are viewed, so their count is found once, from
+  // the last line the loader found.
+  LineCount = LineNumber(LinesTail);
   ViewerColors();
   DrawPage();
   for (;;) {

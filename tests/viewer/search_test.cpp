@@ -70,14 +70,14 @@ TEST(Search, FindsForwardFromTheTopLineWithoutRegardToCase) {
   };
   for (const Case& c : cases) {
     Viewing run(c.Keys);
-    EXPECT_EQ(TopLine->Number, c.Top);
+    EXPECT_EQ(LineNumber(TopLine), c.Top);
     EXPECT_EQ(NoticeShown(), c.Notice);
   }
 }
 
 TEST(Search, HitInTheLastLineFillsTheBar) {
   Viewing run(Search("last words"));
-  EXPECT_EQ(TopLine->Number, 40u);
+  EXPECT_EQ(LineNumber(TopLine), 40u);
   EXPECT_EQ(VideoRowText(1), "row 40 last words");
   for (int row = 2; row <= 24; ++row) EXPECT_EQ(VideoRowText(row), "") << row;
   for (int col = 15; col <= 34; ++col) EXPECT_EQ(VideoAttr(col, 25), 0x19) << col;
@@ -87,10 +87,10 @@ TEST(Search, NoticeLeavesTheScreenAndPassesOnAnExtendedKeysSecondCode) {
   // Del after the notice: its 83 reaches the viewer as "S", and the prompt opens again.
   Viewing miss(Search("nowhere") + std::vector<Key>{Ext(83), Plain('l'), Plain('i'), Plain('g'),
                                                     Plain('h'), Plain(13)});
-  EXPECT_EQ(TopLine->Number, 12u);
+  EXPECT_EQ(LineNumber(TopLine), 12u);
   // An arrow's second code is dropped by the viewer: the view stays.
   Viewing arrow(Search("nowhere") + std::vector<Key>{Ext(80)});
-  EXPECT_EQ(TopLine->Number, 1u);
+  EXPECT_EQ(LineNumber(TopLine), 1u);
   EXPECT_EQ(VideoRowText(13), "row 13");
 }
 

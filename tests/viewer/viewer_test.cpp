@@ -73,7 +73,7 @@ TEST(Viewer, MovementKeysOnThirtyLines) {
   for (const Case& c : cases) {
     Viewing v(NumberedFile(30), c.Keys);
     EXPECT_EQ(v.Status, KeysRanOut);
-    EXPECT_EQ(TopLine->Number, c.Top);
+    EXPECT_EQ(LineNumber(TopLine), c.Top);
     // The block moves must leave exactly what a full redraw would show.
     ExpectPageFrom(c.Top, 30);
   }
@@ -92,7 +92,7 @@ TEST(Viewer, OtherKeysAreDroppedWithoutDrawing) {
                                Ext(83), Ext(82), Ext(60), Ext(68), Ext(134)});
   EXPECT_EQ(Headless.Frames.size(), 1u);
   EXPECT_TRUE(RedrawBar);
-  EXPECT_EQ(TopLine->Number, 1u);
+  EXPECT_EQ(LineNumber(TopLine), 1u);
 }
 
 TEST(Viewer, ProgressBarOnAHundredLines) {
