@@ -25,6 +25,9 @@
 
 namespace {
 
+// Gives up the reads at an offset of the open file (TextBytesAt, below).
+void StopReader();
+
 // The one text file the program has open at a time, as the system would see it.
 int OpenFd = -1;
 std::string OpenName;  // as the loader passed it, for the line that names a failure
@@ -56,15 +59,18 @@ void OpenTextFile(TextFile& file, std::string_view name) {
   file.Buffer = OpenBuffer =
       static_cast<uint8_t*>(std::calloc(TextBlockBytes + TextBufferSlack, 1));
   if (!file.Buffer) RunError(OutOfMemoryCode, SiteAllocate);
-  file.Room = TextBlockBytes;
   struct stat st;
   bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   file.Waits = !regular;
+  // A pipe that holds more at a time lets its writer and this reader take turns less
+  // often (the default 64 KB has them wait on each other).
+  if (S_ISFIFO(st.st_mode)) fcntl(fd, F_SETPIPE_SZ, 1 << 20);
   file.Length = regular ? static_cast<uint64_t>(st.st_size) : 0;
 }
 
 void ReleaseFiles() {
   EndSearch();
+  StopReader();
   if (OpenFd >= 0) close(OpenFd);
   std::free(OpenBuffer);
   OpenFd = -1;
@@ -81,6 +87,7 @@ void CloseTextFile(TextFile& file) {
     OpenBuffer = nullptr;
   }
   file = TextFile{};
+  if (open) StopReader();
   if (open && close(fd) != 0 && errno != EINTR) {
     RunError(DosErrorFromErrno(errno), SiteCloseText, OpenName, errno);
   }
@@ -143,7 +150,7 @@ struct PartsJob {
 // Reads one part from from to to, block by block. here: the calling thread reads it
 // itself, taking the keys between blocks; false then when Ctrl-Break came.
 bool ReadPart(PartsJob& job, int part, uint64_t from, uint64_t to, bool here) {
-  std::unique_ptr<uint8_t[]> buffer(new uint8_t[job.Block + TextBufferSlack]());
+  std::unique_ptr<uint8_t[]> buffer(new uint8_t[job.Block + TextBufferSlack]);
   std::unique_lock<std::mutex> hold(job.Lock);
   uint64_t pos = from;
   bool ended = false;
@@ -168,6 +175,8 @@ bool ReadPart(PartsJob& job, int part, uint64_t from, uint64_t to, bool here) {
     }
     ended = n == 0;
     if (!ended) {
+      // A scan may look at a whole 64-byte block past the data: never at stale bytes.
+      std::memset(buffer.get() + n, 0, TextBufferSlack);
       hold.unlock();
       bool more = job.Read.Take(job.Read.Context, part, buffer.get(), static_cast<size_t>(n), pos);
       pos += static_cast<uint64_t>(n);
@@ -279,47 +288,163 @@ bool ReadFileParts(const TextFile& file, const PartsRead& read) {
   return true;
 }
 
-size_t ReadTextAt(const TextFile& file, uint64_t offset, uint8_t* bytes, size_t count) {
-  struct Into {
-    uint8_t* Bytes;
-    size_t Got;
-  } into{bytes, 0};
-  uint64_t to = offset + count;
-  PartsRead read;
-  read.From = &offset;
-  read.To = &to;
-  read.Block = count;
-  read.Take = [](void* context, int, const uint8_t* got, size_t n, uint64_t) {
-    auto& in = *static_cast<Into*>(context);
-    std::memcpy(in.Bytes + in.Got, got, n);
-    in.Got += n;
+namespace {
+
+// Reading the open file at any offset (TextBytesAt): one helper for the file's life reads
+// each block it is asked for into the back one of two buffers, which then change places;
+// while the blocks asked for follow each other (a search reading on), it reads the next
+// one meanwhile. The helper owns a share of this record and its own descriptor: stopped
+// while a read has not returned, it is left behind, as a part's helper is.
+struct OffsetReader {
+  std::mutex Lock;
+  std::condition_variable Changed;
+  int Fd = -1;
+  bool Helped = false;  // a helper reads; else the caller does
+  bool Stop = false;
+  bool Asked = false;  // a block is asked for, read or being read, into Back
+  bool Ready = false;  // ... and it is there
+  uint64_t At = 0;     // the block asked for
+  size_t Count = 0;
+  uint64_t AskedAt = 0;  // how many key bytes the program had read when it was asked for
+  ssize_t Got = 0;
+  int Error = 0;
+  std::unique_ptr<uint8_t[]> Front, Back;
+  size_t FrontRoom = 0, BackRoom = 0;
+  ~OffsetReader() {
+    if (Fd >= 0) close(Fd);
+  }
+};
+
+std::shared_ptr<OffsetReader> Reader;  // the open file's, once it is read at an offset
+
+// One block into buffer, and what a scan may look at past it zeroed; errno kept.
+ssize_t ReadInto(int fd, uint8_t* buffer, size_t count, uint64_t at, int& error) {
+  ssize_t n;
+  do {
+    n = pread(fd, buffer, count, static_cast<off_t>(at));
+  } while (n < 0 && errno == EINTR);
+  error = n < 0 ? errno : 0;
+  std::memset(buffer + (n > 0 ? n : 0), 0, TextBufferSlack);
+  return n;
+}
+
+void ServeReads(void* context) {
+  std::unique_ptr<std::shared_ptr<OffsetReader>> own(
+      static_cast<std::shared_ptr<OffsetReader>*>(context));
+  OffsetReader& r = **own;
+  std::unique_lock<std::mutex> hold(r.Lock);
+  for (;;) {
+    r.Changed.wait(hold, [&] { return r.Stop || (r.Asked && !r.Ready); });
+    if (r.Stop) return;
+    uint64_t at = r.At;
+    size_t count = r.Count;
+    uint8_t* into = r.Back.get();
+    hold.unlock();
+    int error;
+    ssize_t n = ReadInto(r.Fd, into, count, at, error);
+    hold.lock();
+    r.Got = n;
+    r.Error = error;
+    r.Ready = true;
+    r.Changed.notify_all();
+  }
+}
+
+void StopReader() {
+  if (!Reader) return;
+  {
+    std::lock_guard<std::mutex> hold(Reader->Lock);
+    Reader->Stop = true;
+  }
+  Reader->Changed.notify_all();
+  Reader.reset();
+}
+
+// Reads a block of the open file into the reader's front buffer: the one read ahead when
+// it holds the n bytes at offset, else count bytes at at; then, when ahead is not 0, asks
+// for the ahead bytes after it (from the last page of this one, so that a line cut by
+// its end is whole in the next). Sets at to where the block lies; the bytes read, or -1
+// when Ctrl-Break ended the wait. A read error is a run-time failure.
+ssize_t ReadBlock(const TextFile& file, uint64_t offset, size_t n, uint64_t& at, size_t count,
+                  size_t ahead) {
+  if (!Reader) {
+    auto reader = std::make_shared<OffsetReader>();
+    reader->Fd = fcntl(file.Fd, F_DUPFD_CLOEXEC, 0);
+    if (reader->Fd < 0) RunError(DosErrorFromErrno(errno), SiteReadText, OpenName, errno);
+    auto* share = new std::shared_ptr<OffsetReader>(reader);
+    reader->Helped = ReadOnHelpers && StartHelper(ServeReads, share);
+    if (!reader->Helped) delete share;
+    Reader = reader;
+  }
+  OffsetReader& r = *Reader;
+  std::unique_lock<std::mutex> hold(r.Lock);
+  // Asks for a block into Back, which no read is using.
+  auto ask = [&](uint64_t from, size_t bytes) {
+    if (r.BackRoom < bytes) {
+      r.Back.reset(new uint8_t[bytes + TextBufferSlack]);
+      r.BackRoom = bytes;
+    }
+    r.At = from;
+    r.Count = bytes;
+    r.AskedAt = Bios.KeysRead;
+    r.Asked = true;
+    r.Ready = false;
+  };
+  // Waits for the block asked for, taking the keys meanwhile; false on Ctrl-Break.
+  auto settled = [&] {
+    while (!r.Changed.wait_for(hold, std::chrono::milliseconds(40),
+                               [&] { return !r.Asked || r.Ready; })) {
+      hold.unlock();
+      PollKeys();
+      hold.lock();
+      if (BreakFlag) return false;
+    }
     return true;
   };
-  read.Context = &into;
-  if (count == 0 || !ReadFileParts(file, read)) return 0;
-  return into.Got;
+  bool readAhead =
+      r.Asked && r.At <= offset && offset + n <= r.At + r.Count && r.AskedAt == Bios.KeysRead;
+  if (readAhead) {
+    at = r.At;
+  } else {
+    if (!settled()) return -1;  // a block read ahead that is not wanted after all
+    ask(at, count);
+    if (!r.Helped) {
+      r.Got = ReadInto(r.Fd, r.Back.get(), count, at, r.Error);
+      r.Ready = true;
+    }
+    r.Changed.notify_all();
+  }
+  if (!settled()) return -1;
+  std::swap(r.Front, r.Back);
+  std::swap(r.FrontRoom, r.BackRoom);
+  ssize_t got = r.Got;
+  int error = r.Error;
+  r.Asked = r.Ready = false;
+  if (got > 4096 && ahead > 0 && r.Helped) {
+    ask((at + static_cast<uint64_t>(got) - 4096) & ~uint64_t{4095}, ahead);
+    r.Changed.notify_all();
+  }
+  hold.unlock();
+  if (got < 0) RunError(DosErrorFromErrno(error), SiteReadText, OpenName, error);
+  return got;
 }
+
+}  // namespace
 
 // A block stands for the file as long as no key is read: a page, a page key's steps or a
 // search is made from it, and what is drawn after the next key is read again.
 const uint8_t* TextBytesAt(TextFile& file, uint64_t offset, size_t n, size_t& have) {
-  if (offset < file.At || offset + n > file.At + file.Size || file.ReadAt != Bios.KeysRead) {
+  if (!file.Block || offset < file.At || offset + n > file.At + file.Held ||
+      file.ReadAt != Bios.KeysRead) {
     const size_t smallest = std::max(TextBlockBytes / 2, n);
     const size_t largest = std::max(TextBlockBytes * 8, smallest);
-    // A search reads on past the block's end: larger blocks as it goes.
-    bool onward = file.ReadAt == Bios.KeysRead && file.Size > 0 &&
-                  offset + n > file.At + file.Size && offset <= file.At + file.Size + 4096;
+    // A search reads on past the block's end: larger blocks as it goes, each read while
+    // the one before is searched.
+    bool onward = file.Block && file.ReadAt == Bios.KeysRead && offset + n > file.At + file.Held &&
+                  offset <= file.At + file.Held + 4096;
     file.Reading = onward ? std::min(std::max(file.Reading * 2, smallest), largest) : smallest;
-    if (file.Room < file.Reading) {
-      auto* bigger = static_cast<uint8_t*>(std::calloc(file.Reading + TextBufferSlack, 1));
-      if (!bigger) RunError(OutOfMemoryCode, SiteAllocateOutside);
-      if (file.Buffer == OpenBuffer) OpenBuffer = bigger;
-      std::free(file.Buffer);
-      file.Buffer = bigger;
-      file.Room = file.Reading;
-    }
     uint64_t at;
-    if (offset >= file.At) {
+    if (!file.Block || offset >= file.At) {
       at = offset & ~uint64_t{4095};
       if (offset + n > at + file.Reading) at = offset;
     } else {
@@ -327,14 +452,19 @@ const uint8_t* TextBytesAt(TextFile& file, uint64_t offset, size_t n, size_t& ha
       // are there too.
       at = offset + n > file.Reading ? offset + n - file.Reading : 0;
     }
-    size_t want = at < file.Length
-                      ? static_cast<size_t>(std::min<uint64_t>(file.Reading, file.Length - at))
-                      : 0;
+    auto within = [&](uint64_t from, size_t bytes) {
+      return from < file.Length ? static_cast<size_t>(std::min<uint64_t>(bytes, file.Length - from))
+                                : 0;
+    };
+    size_t want = within(at, file.Reading);
+    size_t ahead = onward ? std::min(file.Reading * 2, largest) : 0;
+    ssize_t got = want ? ReadBlock(file, offset, n, at, want, ahead) : 0;
+    file.Block = Reader ? Reader->Front.get() : nullptr;
     file.At = at;
-    file.Size = want ? ReadTextAt(file, at, file.Buffer, want) : 0;
+    file.Held = got > 0 ? static_cast<size_t>(got) : 0;
     file.ReadAt = Bios.KeysRead;
   }
   uint64_t skip = offset - file.At;
-  have = file.Size > skip ? static_cast<size_t>(std::min<uint64_t>(n, file.Size - skip)) : 0;
-  return file.Buffer + (have ? skip : 0);
+  have = file.Held > skip ? static_cast<size_t>(std::min<uint64_t>(n, file.Held - skip)) : 0;
+  return have ? file.Block + skip : file.Block;
 }

@@ -18,9 +18,11 @@ struct TextFile {
   bool Waits = false;   // not a regular file: a read may wait for data indefinitely
   uint64_t Length = 0;  // a regular file's size when it was opened
   uint64_t Read = 0;    // bytes read in order so far: a regular file is read up to Length
-  size_t Room = 0;      // bytes Buffer holds, its slack not counted
-  // Reading at any offset (TextBytesAt): where Buffer[0] lies in the file, how many key
-  // bytes the program had read when it was read, and how much the next read asks for.
+  // Reading at any offset (TextBytesAt): the block held, where it lies in the file, how
+  // many key bytes the program had read when it was read, and how much the next read
+  // asks for.
+  const uint8_t* Block = nullptr;
+  size_t Held = 0;
   uint64_t At = 0;
   uint64_t ReadAt = 0;
   size_t Reading = 0;
@@ -84,20 +86,16 @@ inline bool ReadFileParts(const TextFile& file, const uint64_t* from, int parts,
   return ReadFileParts(file, read);
 }
 
-// n bytes of a regular file from offset, or fewer where the file now ends (have says how
-// many): from the block of the file read last, when they lie in it and no key was read
-// since, else from a new block read around them (as ReadTextAt reads), so that what is
-// drawn after a key is the file as it now is. Bytes read in order read larger
-// blocks as they go; bytes met going back read the block that ends with them. Valid
-// until the next call; none once Ctrl-Break ended a wait. The bytes up to the next
-// multiple of 64 past them may be read.
+// n bytes of the open regular file from offset, or fewer where the file now ends (have
+// says how many): from the block of the file read last, when they lie in it and no key
+// was read since, else from a new block read around them, so that what is drawn after a
+// key is the file as it now is. A helper reads the blocks while the calling thread waits
+// and takes keys, as ReadFileParts reads; bytes read in order read larger blocks as they
+// go, the next read while this one is used, and bytes met going back read the block that
+// ends with them. Valid until the next call; none once Ctrl-Break ended a wait. The bytes
+// up to the next multiple of 64 past them may be read. A read error is a run-time
+// failure.
 const uint8_t* TextBytesAt(TextFile& file, uint64_t offset, size_t n, size_t& have);
-
-// Reads up to count bytes of a regular file at offset into bytes, as a part of
-// ReadFileParts is read (on a helper, the keys taken meanwhile); how many it read: fewer
-// where the file now ends, 0 also once Ctrl-Break ended the wait (the next key read or
-// console write then ends the run). A read error is a run-time failure.
-size_t ReadTextAt(const TextFile& file, uint64_t offset, uint8_t* bytes, size_t count);
 
 // Reads the next block into the buffer; false at the end of the data (for a regular
 // file, at the length it had when it was opened, so that a file that grows faster than

@@ -141,9 +141,11 @@ size_t PartOf(const LineNode* line) {
 }
 
 uint64_t StartOf(const LinePart& part, uint32_t index) {
+  uint64_t low = part.Lines()[index].Start;
+  if (part.Highs.size() == 1) return uint64_t{part.Highs.front().High} << 32 | low;
   auto later = std::upper_bound(part.Highs.begin(), part.Highs.end(), index,
                                 [](uint32_t i, const HighWord& h) { return i < h.From; });
-  return uint64_t{(later - 1)->High} << 32 | part.Lines()[index].Start;
+  return uint64_t{(later - 1)->High} << 32 | low;
 }
 
 // Where the line at index of part k begins and where its bytes end (the next line's
@@ -259,13 +261,33 @@ void KeepLine(TextFile& file, std::string_view name, bool decoded) {
 // Takes every line from file.Pos on whose bytes and line end lie wholly in the buffer,
 // by the same rules as ReadTextLine, but over local copies of the reader's state and one
 // scan of the buffer. It stops at the buffer's end, in front of a line that runs past
-// it, or in front of a 26.
+// it, or in front of a 26. The room for the buffer's lines is made once (a line for
+// every byte at most), and the heap's test before each line is a count of the records
+// that still fit, charged at the end.
 template <StopMaskFn Mask>
 __attribute__((always_inline)) inline void TakeWholeLinesWith(TextFile& file,
                                                               std::string_view name) {
   const uint8_t* buf = file.Buffer;
   const size_t size = file.Size;
   size_t pos = file.Pos;
+  LinePart& part = Store.Parts.front();
+  const size_t lines = (part.Count + (size - pos) + 1) * sizeof(LineNode);
+  const size_t bytes = static_cast<size_t>(Store.End) + (size - pos) + 80;
+  if ((lines > part.Space.Bytes && !GrowTable(part.Space, lines)) ||
+      (bytes > Store.Kept.Bytes && !GrowTable(Store.Kept, bytes))) {
+    RunError(OutOfMemoryCode, SiteAllocateOutside);
+  }
+  auto high = static_cast<uint32_t>(Store.End >> 32);
+  if (part.Highs.back().High != high || high != (Store.End + (size - pos)) >> 32) {
+    // Kept bytes about to pass a multiple of 4 GiB: the general way, line by line.
+    KeepLine(file, name, false);
+    return;
+  }
+  const size_t fit = HeapLargestFree() / LineRecordBytes;
+  size_t taken = 0;
+  uint8_t* kept = Store.Kept.Base;
+  uint64_t end = Store.End;
+  LineNode* out = part.Lines() + part.Count;
   size_t base = pos & ~size_t{63};
   uint64_t mask = Mask(buf + base) & (~uint64_t{0} << (pos - base));
   while (pos < size && buf[pos] != 26) {
@@ -278,10 +300,16 @@ __attribute__((always_inline)) inline void TakeWholeLinesWith(TextFile& file,
     size_t stop = base + static_cast<size_t>(__builtin_ctzll(mask));
     // The stop must be inside the data, and a CR's LF must be there to be looked at.
     if (stop >= size || (buf[stop] == 13 && stop + 1 >= size)) break;
+    if (taken == fit) {
+      HeapCharge(taken * LineRecordBytes);
+      OutOfRoom(name);
+    }
+    ++taken;
+    (out++)->Start = static_cast<uint32_t>(end);
     // One fixed-size move: the buffer's slack and the kept bytes' room cover it.
-    std::memcpy(AddKeptLine(name), buf + pos, 80);
+    std::memcpy(kept + end, buf + pos, 80);
     size_t length = stop - pos;
-    Store.End += length < 80 ? length : 80;
+    end += length < 80 ? length : 80;
     if (buf[stop] == 26) {
       pos = stop;
       break;
@@ -295,6 +323,9 @@ __attribute__((always_inline)) inline void TakeWholeLinesWith(TextFile& file,
     }
     mask &= ~uint64_t{0} << (pos - base);
   }
+  HeapCharge(taken * LineRecordBytes);
+  part.Count = static_cast<uint32_t>(out - part.Lines());
+  Store.End = end;
   file.Pos = pos;
 }
 
@@ -370,21 +401,21 @@ __attribute__((always_inline)) inline bool ScanWith(PartScan& s, const PartsLoad
                                                     const uint8_t* bytes, size_t n,
                                                     uint64_t offset) {
   LinePart& part = s.Lines;
-  // The byte before the share (a part's first block begins there) only tells what
-  // follows it.
-  const uint64_t skip = offset < s.Begin ? ~uint64_t{1} : ~uint64_t{0};
-  bool afterLf = s.AfterLf, afterCr = s.AfterCr;
+  uint64_t afterLf = s.AfterLf, afterCr = s.AfterCr;
   LineNode* out = part.Lines() + part.Count;
   bool more = true;
-  for (size_t c = 0; c < n; c += 64) {
+  // One chunk of the block at c, whatever it holds; false once the part is done.
+  auto chunk = [&](size_t c) {
     StopBits b = Bits(bytes + c);
     size_t held = n - c < 64 ? n - c : 64;
     uint64_t data = held < 64 ? (uint64_t{1} << held) - 1 : ~uint64_t{0};
     uint64_t cr = b.Cr & data, lf = b.Lf & data;
-    uint64_t starts = (lf << 1 | uint64_t{afterLf}) | ((cr << 1 | uint64_t{afterCr}) & ~lf);
+    uint64_t starts = (lf << 1 | afterLf) | ((cr << 1 | afterCr) & ~lf);
     afterLf = (lf >> (held - 1)) & 1;
     afterCr = (cr >> (held - 1)) & 1;
-    uint64_t mine = c == 0 ? data & skip : data;
+    // The byte before the share (a part's first block begins there) only tells what
+    // follows it.
+    uint64_t mine = c == 0 && offset < s.Begin ? data & ~uint64_t{1} : data;
     starts &= mine;
     if (uint64_t eof = b.Eof & mine) {
       // Nothing at or after the first 26 is a line.
@@ -394,9 +425,35 @@ __attribute__((always_inline)) inline bool ScanWith(PartScan& s, const PartsLoad
       s.EndAt = offset + c + static_cast<uint64_t>(e);
       more = false;
     }
-    if (Fast) {
-      // Four starts written whether or not there are so many (the table has room past
-      // its count): no guess about how many a block of text holds.
+    for (; starts; starts &= starts - 1) {
+      uint64_t at = offset + c + static_cast<uint64_t>(__builtin_ctzll(starts));
+      if (Fast) {
+        (out++)->Start = static_cast<uint32_t>(at);
+      } else if (part.Count + uint64_t{1} > load.Room) {
+        ++part.Count;  // counted, not kept: the load cannot fit
+        s.Full = true;
+        return more = false;
+      } else {
+        AddStart(part, at);
+      }
+    }
+    return more;
+  };
+  size_t c = 0;
+  if (offset < s.Begin && n > 0) {
+    chunk(0);
+    c = 64;
+  }
+  if (Fast) {
+    // Whole chunks without a 26: four starts written whether or not there are so many
+    // (the table has room past its count), so that how many lines a chunk holds costs no
+    // guess.
+    for (; more && c + 64 <= n; c += 64) {
+      StopBits b = Bits(bytes + c);
+      if (b.Eof) break;
+      uint64_t starts = (b.Lf << 1 | afterLf) | ((b.Cr << 1 | afterCr) & ~b.Lf);
+      afterLf = b.Lf >> 63;
+      afterCr = b.Cr >> 63;
       auto at = static_cast<uint32_t>(offset + c);
       auto count = static_cast<size_t>(__builtin_popcountll(starts));
       constexpr uint64_t Top = uint64_t{1} << 63;
@@ -410,21 +467,14 @@ __attribute__((always_inline)) inline bool ScanWith(PartScan& s, const PartsLoad
         }
       }
       out += count;
-    } else {
-      for (; starts; starts &= starts - 1) {
-        if (part.Count + uint64_t{1} > load.Room) {
-          ++part.Count;  // counted, not kept: the load cannot fit
-          s.Full = true;
-          return false;
-        }
-        AddStart(part, offset + c + static_cast<uint64_t>(__builtin_ctzll(starts)));
-      }
     }
-    if (!more) break;
   }
+  // The rest a chunk at a time: the block's last, one with a 26, or every one near the
+  // heap's end.
+  for (; more && c < n; c += 64) chunk(c);
   if (Fast) part.Count = static_cast<uint32_t>(out - part.Lines());
-  s.AfterLf = afterLf;
-  s.AfterCr = afterCr;
+  s.AfterLf = afterLf != 0;
+  s.AfterCr = afterCr != 0;
   return more;
 }
 

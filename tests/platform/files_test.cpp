@@ -121,17 +121,26 @@ TEST(FileParts, SettlingCanStopEveryPart) {
   EXPECT_LE(taken.Blocks[0] + taken.Blocks[1], 4);  // the other part may be one block on
 }
 
+// Bytes at any offset, in order (as a search reads, the next block read ahead), going
+// back, and where the file ends; with the helper and without one.
 TEST(FileParts, ReadsAtAnOffset) {
-  const std::string bytes = Numbers(10000);
-  OpenFile f(bytes);
-  std::string got(300, '\0');
-  EXPECT_EQ(ReadTextAt(f.File, 9800, reinterpret_cast<uint8_t*>(got.data()), 300), 200u);
-  EXPECT_EQ(got.substr(0, 200), bytes.substr(9800));
-  size_t have = 0;
-  const uint8_t* p = TextBytesAt(f.File, 5000, 80, have);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(p), have), bytes.substr(5000, 80));
-  p = TextBytesAt(f.File, 9990, 80, have);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(p), have), bytes.substr(9990));
+  const std::string bytes = Numbers(3000000);
+  for (int starts : {-1, 0}) {
+    HelperStartsLeft = starts;
+    OpenFile f(bytes);
+    HelperStartsLeft = -1;
+    auto at = [&](uint64_t offset, size_t n) {
+      size_t have = 0;
+      const uint8_t* p = TextBytesAt(f.File, offset, n, have);
+      return std::string(reinterpret_cast<const char*>(p), have);
+    };
+    for (uint64_t offset = 0; offset < bytes.size(); offset += 997) {
+      ASSERT_EQ(at(offset, 80), bytes.substr(offset, 80)) << offset << ", " << starts;
+    }
+    EXPECT_EQ(at(1234567, 300), bytes.substr(1234567, 300));
+    EXPECT_EQ(at(5000, 80), bytes.substr(5000, 80));
+    EXPECT_EQ(at(bytes.size() - 10, 80), bytes.substr(bytes.size() - 10));
+  }
 }
 
 }  // namespace

@@ -449,15 +449,16 @@ TEST(Loader, UnreadableFileIsARunTimeFailure) {
   ReleaseFiles();
 }
 
-// The descriptor of the file the store keeps open.
-int StoreDescriptor(const std::string& path) {
+// The descriptors that read the file at path (the store's and its reader's).
+std::vector<int> DescriptorsOf(const std::string& path) {
+  std::vector<int> fds;
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
     std::error_code error;
     if (std::filesystem::read_symlink(entry.path(), error) == path) {
-      return std::stoi(entry.path().filename().string());
+      fds.push_back(std::stoi(entry.path().filename().string()));
     }
   }
-  return -1;
+  return fds;
 }
 
 // What is shown of a file that changes while it is viewed: the lines as they were found,
@@ -524,11 +525,11 @@ TEST(LineStore, AReadErrorWhileDrawingIsARunTimeFailure) {
   TempDir dir;
   std::string path = dir.Write("gone.zel", "one\r\ntwo\r\n");
   LoadPath(path, 1);
-  int fd = StoreDescriptor(path);
-  ASSERT_GE(fd, 0);
+  std::vector<int> fds = DescriptorsOf(path);
+  ASSERT_FALSE(fds.empty());
   // Reads of the file now fail as reads of a directory do.
   int directory = open(dir.Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_EQ(dup2(directory, fd), fd);
+  for (int fd : fds) ASSERT_EQ(dup2(directory, fd), fd);
   close(directory);
   ++Bios.KeysRead;  // a key: the next line drawn is read again
   try {
