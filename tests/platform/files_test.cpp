@@ -126,9 +126,8 @@ TEST(FileParts, SettlingCanStopEveryPart) {
 TEST(FileParts, ReadsAtAnOffset) {
   const std::string bytes = Numbers(3000000);
   for (int starts : {-1, 0}) {
-    HelperStartsLeft = starts;
     OpenFile f(bytes);
-    HelperStartsLeft = -1;
+    HelperStartsLeft = starts;  // the reader's helper starts with the first read
     auto at = [&](uint64_t offset, size_t n) {
       size_t have = 0;
       const uint8_t* p = TextBytesAt(f.File, offset, n, have);
@@ -140,6 +139,7 @@ TEST(FileParts, ReadsAtAnOffset) {
     EXPECT_EQ(at(1234567, 300), bytes.substr(1234567, 300));
     EXPECT_EQ(at(5000, 80), bytes.substr(5000, 80));
     EXPECT_EQ(at(bytes.size() - 10, 80), bytes.substr(bytes.size() - 10));
+    HelperStartsLeft = -1;
   }
 }
 
