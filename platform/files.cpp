@@ -147,10 +147,17 @@ struct PartsJob {
   }
 };
 
-// Reads one part from from to to, block by block. here: the calling thread reads it
-// itself, taking the keys between blocks; false then when Ctrl-Break came.
-bool ReadPart(PartsJob& job, int part, uint64_t from, uint64_t to, bool here) {
-  std::unique_ptr<uint8_t[]> buffer(new uint8_t[job.Block + TextBufferSlack]);
+// A part's buffer. A helper's is made by the calling thread, so that no helper takes
+// memory of its own from the library, which would make it a heap of its own (64 MB of
+// address space, under a limit on it).
+std::unique_ptr<uint8_t[]> PartBuffer(const PartsJob& job) {
+  return std::unique_ptr<uint8_t[]>(new uint8_t[job.Block + TextBufferSlack]);
+}
+
+// Reads one part from from to to, block by block, into buffer. here: the calling thread
+// reads it itself, taking the keys between blocks; false then when Ctrl-Break came.
+bool ReadPart(PartsJob& job, int part, uint64_t from, uint64_t to, bool here,
+              std::unique_ptr<uint8_t[]> buffer) {
   std::unique_lock<std::mutex> hold(job.Lock);
   uint64_t pos = from;
   bool ended = false;
@@ -200,6 +207,7 @@ struct HelperPart {
   std::shared_ptr<PartsJob> Job;
   int Part;
   uint64_t From, To;
+  std::unique_ptr<uint8_t[]> Buffer;
 };
 
 // A helper's whole life: its part, and whatever that throws kept for the caller, since
@@ -208,7 +216,7 @@ void HelpWithPart(void* context) {
   std::unique_ptr<HelperPart> args(static_cast<HelperPart*>(context));
   PartsJob& job = *args->Job;
   try {
-    ReadPart(job, args->Part, args->From, args->To, false);
+    ReadPart(job, args->Part, args->From, args->To, false, std::move(args->Buffer));
   } catch (...) {
     std::lock_guard<std::mutex> hold(job.Lock);
     if (!job.Thrown) job.Thrown = std::current_exception();
@@ -251,7 +259,7 @@ bool ReadFileParts(const TextFile& file, const PartsRead& read) {
   for (int i = 0; i < read.Parts; ++i) {
     bool started = false;
     if (ReadOnHelpers) {
-      auto* args = new HelperPart{job, i, read.From[i], to(i)};
+      auto* args = new HelperPart{job, i, read.From[i], to(i), PartBuffer(*job)};
       {
         std::lock_guard<std::mutex> hold(job->Lock);
         ++job->Running;
@@ -268,7 +276,7 @@ bool ReadFileParts(const TextFile& file, const PartsRead& read) {
     if (!started) here.push_back(i);
   }
   for (int i : here) {
-    if (!ReadPart(*job, i, read.From[i], to(i), true)) return false;
+    if (!ReadPart(*job, i, read.From[i], to(i), true, PartBuffer(*job))) return false;
   }
   std::unique_lock<std::mutex> hold(job->Lock);
   // A stopped reading need not wait for a helper whose read has not returned.

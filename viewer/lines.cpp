@@ -568,6 +568,9 @@ bool LoadInParts(TextFile& file, std::string_view name) {
   std::vector<uint64_t> from(static_cast<size_t>(parts)), to(static_cast<size_t>(parts));
   for (int i = 0; i < parts; ++i) {
     PartScan& s = load.Scans[static_cast<size_t>(i)];
+    // Made here, not on the helper: a helper that takes memory from the library gets a
+    // heap of its own, 64 MB of address space.
+    s.Lines.Highs.reserve(4);
     s.Begin = file.Length * static_cast<uint64_t>(i) / static_cast<uint64_t>(parts);
     s.Limit = file.Length * static_cast<uint64_t>(i + 1) / static_cast<uint64_t>(parts);
     from[static_cast<size_t>(i)] = i == 0 ? 0 : s.Begin - 1;

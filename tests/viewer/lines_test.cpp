@@ -216,6 +216,22 @@ TEST(Loader, CountsPastSixteenBits) {
   EXPECT_EQ(LineText(PrevLine(LinesTail)), "x");
 }
 
+// Lines that start past 4 GiB, where a line's place no longer fits 32 bits: a hole of
+// NULs (one long first line), then lines just before and after the edge.
+TEST(Loader, LinesPastFourGiB) {
+  TempDir dir;
+  std::string path = dir.Write("far.zel", "");
+  const off_t edge = off_t{1} << 32;
+  int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const std::string tail = "x\ny\nz\r\nw";
+  ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), edge - 4), static_cast<ssize_t>(tail.size()));
+  close(fd);
+  Loaded loaded = LoadPath(path, 8);
+  EXPECT_TRUE(loaded.LinksHold);
+  EXPECT_EQ(loaded.Texts, (std::vector<std::string>{std::string(80, '\0'), "y", "z", "w"}));
+}
+
 TEST(Loader, FileTooLargeForTheCapEndsWithTheMessage) {
   TempDir dir;
   std::string bytes;
@@ -230,6 +246,8 @@ TEST(Loader, FileTooLargeForTheCapEndsWithTheMessage) {
 
 // The store against the one-pass reader, the rules' second reading: for every file, in
 // both charsets, read in 1 to 8 parts.
+// The reads are in blocks of the sizes given in turn; one of a few bytes only with one or
+// two parts (many parts each reading a byte at a time wait mostly on one another).
 void ExpectSameAsOnePass(const std::string& path, const std::string& bytes,
                          const std::vector<size_t>& blocks = {UsualBlock}) {
   for (const char* charset : {"cp437", "utf-8"}) {
@@ -237,6 +255,7 @@ void ExpectSameAsOnePass(const std::string& path, const std::string& bytes,
     ASSERT_TRUE(expected.LinksHold);
     for (int parts = 1; parts <= 8; ++parts) {
       size_t block = blocks[static_cast<size_t>(parts) % blocks.size()];
+      if (parts > 2 && block < 64) block = 64;
       ASSERT_EQ(LoadPath(path, parts, block, charset), expected)
           << testing::PrintToString(bytes) << " as " << charset << " in " << parts
           << " parts, blocks of " << block;
@@ -313,6 +332,16 @@ TEST(LineStore, GivesTheLinesOfTheOnePassReader) {
       ExpectSameAsOnePass(write(bytes), bytes, {UsualBlock, 1, 7, 64});
     }
   }
+  // Files of many blocks, line ends at the edges of blocks of several sizes, and a line
+  // longer than a block.
+  for (const std::string& stretch : {std::string("\r\n"), std::string("\r"), std::string("\n\n")}) {
+    std::string bytes = filler(200000);
+    for (size_t edge : {size_t{65535}, size_t{131072}})
+      bytes.replace(edge, stretch.size(), stretch);
+    ExpectSameAsOnePass(write(bytes), "200,000 bytes", {UsualBlock, 4096, 100});
+  }
+  std::string longLine = filler(1000) + std::string(150000, 'w') + "\r\n" + filler(1000);
+  ExpectSameAsOnePass(write(longLine), "a line of 150,000 bytes", {UsualBlock, 777});
   // Random files of every kind of byte the rules care about.
   for (int round = 0; round < 150; ++round) {
     seed = seed * 1103515245 + 12345;
