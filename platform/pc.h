@@ -83,6 +83,8 @@ struct BiosVideo {
   int TypematicDelayMs = 500;
   int TypematicRate = 10;
   bool KeysClosed = false;  // the program reads no more keys (CloseKeyboard)
+  uint64_t KeysRead = 0;    // key bytes the program has read (a file's kept block is read
+                            // again after one, platform/files.h)
 };
 extern BiosVideo Bios;
 
