@@ -64,9 +64,12 @@ TEST(Search, FindsForwardFromTheTopLineWithoutRegardToCase) {
       {std::vector<Key>(5, Ext(80)) + Search("harbour"), 12, false},
       {std::vector<Key>{Ext(79)} + Search("harbour"), 40, true},  // only above the top line
       {Search("caf\x82"), 20, false},
-      {Search("CAF\x90"), 1, true},  // É is not folded to é
-      {Search("hidden"), 1, true},   // beyond the first 80 bytes
-      {Search(""), 1, false},        // empty prompt: no search, no notice
+      {Search("CAF\x90"), 1, true},         // É is not folded to é
+      {Search("hidden"), 1, true},          // beyond the first 80 bytes
+      {Search("t"), 5, false},              // one letter
+      {Search("rxw"), 1, true},             // its first and last letters fit "row", the middle not
+      {Search("harbour ligh"), 12, false},  // as long as the prompt admits
+      {Search(""), 1, false},               // empty prompt: no search, no notice
   };
   for (const Case& c : cases) {
     Viewing run(c.Keys);
