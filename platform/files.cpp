@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -330,17 +331,23 @@ namespace {
 // Reading the open file at any offset (TextBytesAt): one helper for the file's life reads
 // each block it is asked for into the back one of two buffers, which then change places;
 // while the blocks asked for follow each other (a search reading on), it reads the next
-// one meanwhile. The helper owns a share of this record and its own descriptor: stopped
-// while a read has not returned, it is left behind, as a part's helper is.
+// one meanwhile. Blocks stay small (half of TextBlockBytes): the page cache copies into a
+// small pair of buffers several times faster than into large ones, whose bytes no longer
+// stay in the processor's cache. So that a search, which asks for a block every few tens
+// of microseconds, does not wait for a thread to wake each time, both sides look for the
+// other's answer a moment before they sleep. The helper owns a share of this record and
+// its own descriptor: stopped while a read has not returned, it is left behind, as a
+// part's helper is.
 struct OffsetReader {
   std::mutex Lock;
   std::condition_variable Changed;
   int Fd = -1;
   bool Helped = false;  // a helper reads; else the caller does
-  bool Stop = false;
-  bool Asked = false;  // a block is asked for, read or being read, into Back
-  bool Ready = false;  // ... and it is there
-  uint64_t At = 0;     // the block asked for
+  // Changed under Lock; looked at without it while waiting a moment.
+  std::atomic<bool> Stop{false};
+  std::atomic<bool> Asked{false};  // a block is asked for, read or being read, into Back
+  std::atomic<bool> Ready{false};  // ... and it is there
+  uint64_t At = 0;                 // the block asked for
   size_t Count = 0;
   uint64_t AskedAt = 0;  // how many key bytes the program had read when it was asked for
   ssize_t Got = 0;
@@ -351,6 +358,18 @@ struct OffsetReader {
     if (Fd >= 0) close(Fd);
   }
 };
+
+// Waits a moment (some tens of microseconds) for done to hold, without sleeping.
+template <class Done>
+bool WaitAMoment(Done done) {
+  for (int i = 0; i < 4000; ++i) {
+    if (done()) return true;
+#if defined(__x86_64__)
+    __builtin_ia32_pause();
+#endif
+  }
+  return done();
+}
 
 std::shared_ptr<OffsetReader> Reader;  // the open file's, once it is read at an offset
 
@@ -369,9 +388,15 @@ void ServeReads(void* context) {
   std::unique_ptr<std::shared_ptr<OffsetReader>> own(
       static_cast<std::shared_ptr<OffsetReader>*>(context));
   OffsetReader& r = **own;
+  auto asked = [&] { return r.Stop || (r.Asked && !r.Ready); };
   std::unique_lock<std::mutex> hold(r.Lock);
   for (;;) {
-    r.Changed.wait(hold, [&] { return r.Stop || (r.Asked && !r.Ready); });
+    if (!asked()) {
+      hold.unlock();
+      WaitAMoment(asked);
+      hold.lock();
+    }
+    r.Changed.wait(hold, asked);
     if (r.Stop) return;
     uint64_t at = r.At;
     size_t count = r.Count;
@@ -397,10 +422,13 @@ void StopReader() {
   Reader.reset();
 }
 
+// A block read ahead begins this far before the end of the one before it, so that a line
+// cut by that end (its text is never more than this) is whole in it.
+constexpr size_t AheadOverlap = 512;
+
 // Reads a block of the open file into the reader's front buffer: the one read ahead when
 // it holds the n bytes at offset, else count bytes at at; then, when ahead is not 0, asks
-// for the ahead bytes after it (from the last page of this one, so that a line cut by
-// its end is whole in the next). Sets at to where the block lies; the bytes read, or -1
+// for the ahead bytes that follow it. Sets at to where the block lies; the bytes read, or -1
 // when Ctrl-Break ended the wait. A read error is a run-time failure.
 ssize_t ReadBlock(const TextFile& file, uint64_t offset, size_t n, uint64_t& at, size_t count,
                   size_t ahead) {
@@ -429,8 +457,13 @@ ssize_t ReadBlock(const TextFile& file, uint64_t offset, size_t n, uint64_t& at,
   };
   // Waits for the block asked for, taking the keys meanwhile; false on Ctrl-Break.
   auto settled = [&] {
-    while (!r.Changed.wait_for(hold, std::chrono::milliseconds(40),
-                               [&] { return !r.Asked || r.Ready; })) {
+    auto there = [&] { return !r.Asked || r.Ready; };
+    if (!there()) {
+      hold.unlock();
+      WaitAMoment(there);
+      hold.lock();
+    }
+    while (!r.Changed.wait_for(hold, std::chrono::milliseconds(40), there)) {
       hold.unlock();
       PollKeys();
       hold.lock();
@@ -457,8 +490,8 @@ ssize_t ReadBlock(const TextFile& file, uint64_t offset, size_t n, uint64_t& at,
   ssize_t got = r.Got;
   int error = r.Error;
   r.Asked = r.Ready = false;
-  if (got > 4096 && ahead > 0 && r.Helped) {
-    ask((at + static_cast<uint64_t>(got) - 4096) & ~uint64_t{4095}, ahead);
+  if (got > static_cast<ssize_t>(AheadOverlap) && ahead > 0 && r.Helped) {
+    ask(at + static_cast<uint64_t>(got) - AheadOverlap, ahead);
     r.Changed.notify_all();
   }
   hold.unlock();
@@ -473,13 +506,11 @@ ssize_t ReadBlock(const TextFile& file, uint64_t offset, size_t n, uint64_t& at,
 const uint8_t* TextBytesAt(TextFile& file, uint64_t offset, size_t n, size_t& have) {
   if (!file.Block || offset < file.At || offset + n > file.At + file.Held ||
       file.ReadAt != Bios.KeysRead) {
-    const size_t smallest = std::max(TextBlockBytes / 2, n);
-    const size_t largest = std::max(TextBlockBytes * 8, smallest);
-    // A search reads on past the block's end: larger blocks as it goes, each read while
-    // the one before is searched.
+    file.Reading = std::max(TextBlockBytes / 2, n);
+    // A search reads on past the block's end: each block read while the one before is
+    // searched.
     bool onward = file.Block && file.ReadAt == Bios.KeysRead && offset + n > file.At + file.Held &&
                   offset <= file.At + file.Held + 4096;
-    file.Reading = onward ? std::min(std::max(file.Reading * 2, smallest), largest) : smallest;
     uint64_t at;
     if (!file.Block || offset >= file.At) {
       at = offset & ~uint64_t{4095};
@@ -494,7 +525,7 @@ const uint8_t* TextBytesAt(TextFile& file, uint64_t offset, size_t n, size_t& ha
                                 : 0;
     };
     size_t want = within(at, file.Reading);
-    size_t ahead = onward ? std::min(file.Reading * 2, largest) : 0;
+    size_t ahead = onward ? file.Reading : 0;
     ssize_t got = want ? ReadBlock(file, offset, n, at, want, ahead) : 0;
     file.Block = Reader ? Reader->Front.get() : nullptr;
     file.At = at;

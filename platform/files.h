@@ -93,9 +93,9 @@ inline bool ReadFileParts(const TextFile& file, const uint64_t* from, int parts,
 // says how many): from the block of the file read last, when they lie in it and no key
 // was read since, else from a new block read around them, so that what is drawn after a
 // key is the file as it now is. A helper reads the blocks while the calling thread waits
-// and takes keys, as ReadFileParts reads; bytes read in order read larger blocks as they
-// go, the next read while this one is used, and bytes met going back read the block that
-// ends with them. Valid until the next call; none once Ctrl-Break ended a wait. The bytes
+// and takes keys, as ReadFileParts reads; while bytes are read in order, the next block is
+// read while this one is used, and bytes met going back read the block that ends with
+// them. Valid until the next call; none once Ctrl-Break ended a wait. The bytes
 // up to the next multiple of 64 past them may be read. A read error is a run-time
 // failure.
 const uint8_t* TextBytesAt(TextFile& file, uint64_t offset, size_t n, size_t& have);

@@ -64,7 +64,10 @@ TEST(Search, FindsForwardFromTheTopLineWithoutRegardToCase) {
       {Search("caf\x82"), {20, false}},
       {Search("CAF\x90"), {1, true}},  // É is not folded to é
       {Search("hidden"), {1, true}},   // beyond the first 80 bytes
-      {Search(""), {1, false}},        // empty prompt: no search, no notice
+      {Search("t"), {5, false}},       // one letter
+      {Search("rxw"), {1, true}},      // its first and last letters fit "row", the middle not
+      {Search("harbour ligh"), {12, false}},  // as long as the prompt admits
+      {Search(""), {1, false}},               // empty prompt: no search, no notice
   };
   EachCase(cases, [](const Case& c) {
     Viewing run(c.In);
