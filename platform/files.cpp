@@ -62,7 +62,7 @@ bool IsOwnTerminal(int fd) {
 
 }  // namespace
 
-size_t TextBlockBytes = size_t{128} << 10;
+size_t TextBlockBytes = size_t{64} << 10;
 
 void OpenTextFile(TextFile& file, std::string_view name) {
   std::string path(name);
@@ -90,9 +90,6 @@ void OpenTextFile(TextFile& file, std::string_view name) {
   struct stat st;
   bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
   file.Waits = !regular;
-  // A pipe that holds more at a time lets its writer and this reader take turns less
-  // often (the default 64 KB has them wait on each other).
-  if (S_ISFIFO(st.st_mode)) fcntl(fd, F_SETPIPE_SZ, 1 << 20);
   file.Length = regular ? static_cast<uint64_t>(st.st_size) : 0;
 }
 
@@ -331,7 +328,7 @@ namespace {
 // Reading the open file at any offset (TextBytesAt): one helper for the file's life reads
 // each block it is asked for into the back one of two buffers, which then change places;
 // while the blocks asked for follow each other (a search reading on), it reads the next
-// one meanwhile. Blocks stay small (half of TextBlockBytes): the page cache copies into a
+// one meanwhile. Blocks stay small (TextBlockBytes): the page cache copies into a
 // small pair of buffers several times faster than into large ones, whose bytes no longer
 // stay in the processor's cache. So that a search, which asks for a block every few tens
 // of microseconds, does not wait for a thread to wake each time, both sides look for the
@@ -506,7 +503,7 @@ ssize_t ReadBlock(const TextFile& file, uint64_t offset, size_t n, uint64_t& at,
 const uint8_t* TextBytesAt(TextFile& file, uint64_t offset, size_t n, size_t& have) {
   if (!file.Block || offset < file.At || offset + n > file.At + file.Held ||
       file.ReadAt != Bios.KeysRead) {
-    file.Reading = std::max(TextBlockBytes / 2, n);
+    file.Reading = std::max(TextBlockBytes, n);
     // A search reads on past the block's end: each block read while the one before is
     // searched.
     bool onward = file.Block && file.ReadAt == Bios.KeysRead && offset + n > file.At + file.Held &&

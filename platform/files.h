@@ -46,7 +46,9 @@ void OpenTextFile(TextFile& file, std::string_view name);
 void CloseTextFile(TextFile& file);
 
 // The bytes one read asks for: small enough to stay in the processor's cache while the
-// loader works through them. A variable so that the tests can cross its edge often.
+// loader works through them (64 KB measured best here, for a pipe, a part and a line read
+// again; at 128 KB a pipe's load took half as long again, at 1 MB the page cache's copy
+// four times as long). A variable so that the tests can cross its edge often.
 extern size_t TextBlockBytes;
 
 // Every buffer holds this many bytes beyond what was read, all zero at first, so that a

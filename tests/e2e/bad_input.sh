@@ -139,11 +139,11 @@ if [ -n "$shim" ]; then
   expect_row 1 "line 003000000 of it" "no thread starts: End"
   keys Escape
   expect_exit 0 "no thread starts"
-  # A block the library cannot give a helper: the run-time failure it would have been
-  # on the program's own thread, not an abort.
+  # A block the library cannot give for the parts' reading: the run-time failure, not an
+  # abort.
   here=$work/load start xterm-256color truecolor env LD_PRELOAD="$shim" ZELSHIM_NEW_LIMIT=32768 "$zelview" THREEM.ZEL
-  expect_screen "Runtime error 203 at 2000:0002." "operator new refused on a helper"
-  expect_exit 203 "operator new refused on a helper"
+  expect_screen "Runtime error 203 at 2000:0002." "operator new refused for the parts"
+  expect_exit 203 "operator new refused for the parts"
 fi
 rm -f "$work/load/THREEM.ZEL"
 
