@@ -1,7 +1,8 @@
 // The benchmarks' data, generated the same on every machine and never committed: a
-// 100 MB file of CR LF lines with a marker near its end, a file of one 10 MB line, a
-// 10 MB file with no line end, and a directory of 10,000 files of which half match
-// "*.ZEL". Each is made only when missing, so repeated runs reuse it.
+// 100 MB file of CR LF lines with a marker near its end (and 1 MB, 10 MB and 1 GB of the
+// same), 100 MB of 10-byte lines, a file of one 10 MB line, a 10 MB file with no line end,
+// and directories of 10,000 files of which half match "*.ZEL" and of 70,000 long names.
+// Each is made only when missing, so repeated runs reuse it.
 #pragma once
 
 #include <sys/stat.h>
@@ -57,6 +58,27 @@ inline void GenerateLines(const std::string& path, size_t bytes) {
     if (buffer.size() > (1 << 20)) {
       out << buffer;
       written += buffer.size();
+      buffer.clear();
+    }
+  }
+  out << buffer;
+  out.close();
+  std::rename(temp.c_str(), path.c_str());
+}
+
+// bytes (a multiple of 10) of 10-byte lines: 8 letters and CR LF, the most lines a file of
+// that size can hold in the usual form.
+inline void GenerateShortLines(const std::string& path, size_t bytes) {
+  if (Exists(path)) return;
+  std::string temp = path + ".part";
+  std::ofstream out(temp, std::ios::binary);
+  XorShift random;
+  std::string buffer;
+  for (size_t written = 0; written < bytes; written += 10) {
+    for (int i = 0; i < 8; ++i) buffer += static_cast<char>('a' + random.Next() % 26);
+    buffer += "\r\n";
+    if (buffer.size() >= (1 << 20)) {
+      out << buffer;
       buffer.clear();
     }
   }

@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
   ssize_t n = readlink(self.c_str(), exe, sizeof exe - 1);
   if (n <= 0) return 1;
   exe[n] = 0;
-  // The records of this file: one per line.
+  // The records of this file, one per line, as the cap counts them.
   ResetPc();
   HeapStart(size_t{4} << 30);
   LineNode* head = nullptr;

@@ -1,17 +1,19 @@
 #!/bin/sh
 # Runs the benchmarks in one go: builds zelview and term_bench, installs less and most
 # when they are missing (with apt-get when run as root), generates the data (once; it is
-# kept in DATA_DIR for the next run) and prints one table on 2 cores and one on all.
+# kept in DATA_DIR for the next run) and prints one table on 2 cores and one on 4.
 #
-#   bench/run.sh [BUILD_DIR [DATA_DIR [REPS]]]
+#   bench/run.sh [BUILD_DIR [DATA_DIR [REPS [ZELVIEW]]]]
 #     BUILD_DIR  default build-bench in the repository
-#     DATA_DIR   default $TMPDIR/zelbench (about 1.2 GB and 10,000 small files)
+#     DATA_DIR   default $TMPDIR/zelbench (about 1.3 GB and 80,000 small files)
 #     REPS       runs of each measure, the median kept; default 5
+#     ZELVIEW    the zelview to measure (another build, to compare); default the one built
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-bench}
 data=${2:-${TMPDIR:-/tmp}/zelbench}
 reps=${3:-5}
+zelview=${4:-$build/zelview}
 
 missing=""
 for tool in less most; do
@@ -29,13 +31,14 @@ fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target zelview term_bench -j "$(nproc)"
-# Pinned, so that the two runs compare like with like: on two processors, and on all of
-# them. The peers run pinned the same way, beside zelview in every round.
+# Pinned, so that the two runs compare like with like: on the machine's last two
+# processors, and on its last four. The peers run pinned the same way, beside zelview in
+# every round.
 all=$(getconf _NPROCESSORS_ONLN)
-two="$((all - 2)),$((all - 1))"
-[ "$all" -ge 2 ] || two=0
-echo "== on 2 cores (taskset -c $two)"
-taskset -c "$two" "$build/term_bench" "$build/zelview" "$data" "$reps"
-echo
-echo "== on all $all cores (taskset -c 0-$((all - 1)))"
-taskset -c "0-$((all - 1))" "$build/term_bench" "$build/zelview" "$data" "$reps"
+for n in 2 4; do
+  [ "$all" -ge "$n" ] || continue
+  cores="$((all - n))-$((all - 1))"
+  echo "== on $n cores (taskset -c $cores)"
+  taskset -c "$cores" "$build/term_bench" "$zelview" "$data" "$reps"
+  echo
+done

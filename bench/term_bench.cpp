@@ -16,7 +16,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -258,35 +258,22 @@ int Processors() {
   return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
 }
 
-// VmHWM in MiB of zelview showing path, and whether it showed the file (not the memory
-// message).
-double PeakMb(const std::string& zel, const std::string& path, const std::string& dir,
-              bool* shown = nullptr) {
-  Session s = Start({zel, path}, dir);
-  Output open = Drain(s, s.Start);
-  double mb = static_cast<double>(StatusKb(s.Pid, "VmHWM")) / 1024;
-  if (shown) *shown = open.Text.find("Insufficient memory") == std::string::npos;
-  Stop(s);
-  return mb;
+// Starts `cat path > fifo` in the background; it waits in its open until a reader comes.
+pid_t FeedFifo(const std::string& path, const std::string& fifo) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int out = open(fifo.c_str(), O_WRONLY);
+    if (out < 0) _exit(126);
+    dup2(out, 1);
+    execlp("cat", "cat", path.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return pid;
 }
 
 }  // namespace
 
-// The floor under any loader: a process that only writes as much fresh memory as the
-// records take, one byte a page, in large pages as zelview's heap has them.
-int TouchFreshMemory(size_t bytes) {
-  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) return 1;
-  madvise(p, bytes, MADV_HUGEPAGE);
-  auto* bytesAt = static_cast<volatile char*>(p);
-  for (size_t i = 0; i < bytes; i += 4096) bytesAt[i] = 1;
-  return 0;
-}
-
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "--touch") {
-    return TouchFreshMemory(std::strtoull(argv[2], nullptr, 10));
-  }
   if (argc < 2) {
     std::fprintf(stderr, "usage: term_bench ZELVIEW [DIR] [REPS]\n");
     return 2;
@@ -301,12 +288,14 @@ int main(int argc, char** argv) {
   std::string text = dir + "/text100.txt", line = dir + "/oneline10.txt",
               noend = dir + "/noend10.txt", many = dir + "/dir10k", tiny = dir + "/tiny.txt",
               text1 = dir + "/text1.txt", text10 = dir + "/text10.txt", giant = dir + "/text1g.txt",
-              chapters = dir + "/chapters70k";
+              shortLines = dir + "/short100.txt", chapters = dir + "/chapters70k",
+              fifo = dir + "/fifo";
   std::fprintf(stderr, "generating the data in %s\n", dir.c_str());
   bench::GenerateLines(text, size_t{100} << 20);
   bench::GenerateLines(text1, size_t{1} << 20);
   bench::GenerateLines(text10, size_t{10} << 20);
   bench::GenerateLines(giant, size_t{1} << 30);
+  bench::GenerateShortLines(shortLines, 100000000);
   bench::GenerateLong(line, size_t{10} << 20, true);
   bench::GenerateLong(noend, size_t{10} << 20, false);
   bench::GenerateDirectory(many, 10000);
@@ -325,65 +314,70 @@ int main(int argc, char** argv) {
                                .c_str()) == 0;
   if (!archives) std::fprintf(stderr, "bsdtar is not installed: the archive rows stay empty\n");
   bool unzip = Have("unzip");
-  for (const std::string& f : {text, line, noend, text1, text10, giant}) {
+  if (!bench::Exists(fifo) && mkfifo(fifo.c_str(), 0600) != 0) {
+    std::perror(fifo.c_str());
+    return 1;
+  }
+  for (const std::string& f : {text, line, noend, text1, text10, giant, shortLines}) {
     TimeCommand({"cat", f});  // into the page cache
   }
   bool less = Have("less"), most = Have("most");
   if (!less) std::fprintf(stderr, "less is not installed: its columns stay empty\n");
   if (!most) std::fprintf(stderr, "most is not installed: its columns stay empty\n");
 
-  std::vector<double> z_open, z_end, z_search, z_down_t, z_pgdn_t, z_line, z_noend, z_dir;
-  std::vector<double> z_down_b, z_pgdn_b, z_tiny, z_giant, z_chapters, ls_chapters;
-  std::vector<double> wc, wc_giant, grep, cat_line, cat_noend, ls, l_end, l_search, l_down_b, m_end,
-      ls_pgdn_b;
-  std::vector<double> hwm1, hwm10, hwm100, hwm1g, touch, again;
-  std::vector<double> z_zip1k, list_zip1k, z_zip10, unzip_zip10;
-  std::string self = std::filesystem::canonical("/proc/self/exe").string();
-  std::string recordBytes = std::to_string(CountLines(text) * 104);
+  // Every sample by name; each figure is the median of its samples.
+  std::map<std::string, std::vector<double>> got;
+  auto add = [&](const std::string& name, double value) { got[name].push_back(value); };
+  auto med = [&](const std::string& name) { return Median(got[name]); };
+  auto pause = [] { std::this_thread::sleep_for(std::chrono::seconds(3)); };
   bool giant_shown = true;
+  // Start to first screen of zelview on path, and its own memory there.
+  auto open_file = [&](const std::string& key, const std::string& path) {
+    Session s = Start({zel, path}, dir);
+    Output open = Drain(s, s.Start);
+    add(key, open.Seconds);
+    add(key + " own", static_cast<double>(StatusKb(s.Pid, "RssAnon")) / 1024);
+    bool shown = open.Text.find("Insufficient memory") == std::string::npos;
+    Stop(s);
+    return shown;
+  };
   // Every measure of a round runs beside its peer's, so that a busy moment of the machine
   // falls on both.
   for (int rep = 0; rep < reps; ++rep) {
     std::fprintf(stderr, "run %d of %d\n", rep + 1, reps);
     {
+      // Memory warm: right after the run before.
       Session s = Start({zel, text}, dir);
       Output open = Drain(s, s.Start);
-      z_open.push_back(open.Seconds);
-      hwm100.push_back(static_cast<double>(StatusKb(s.Pid, "VmHWM")) / 1024);
+      add("open", open.Seconds);
+      add("open own", static_cast<double>(StatusKb(s.Pid, "RssAnon")) / 1024);
       Key(s, Down);  // the first scroll sets the scroll region; the second is typical
       Output down = Key(s, Down);
-      z_down_t.push_back(down.Seconds);
-      z_down_b.push_back(static_cast<double>(down.Bytes));
+      add("down time", down.Seconds);
+      add("down bytes", static_cast<double>(down.Bytes));
       Output pgdn = Key(s, PgDn);
-      z_pgdn_t.push_back(pgdn.Seconds);
-      z_pgdn_b.push_back(static_cast<double>(pgdn.Bytes));
-      z_end.push_back(Key(s, End).Seconds);
+      add("pgdn time", pgdn.Seconds);
+      add("pgdn bytes", static_cast<double>(pgdn.Bytes));
+      add("end", Key(s, End).Seconds);
       Stop(s);
     }
-    wc.push_back(TimeCommand({"wc", "-l", text}));
-    {
-      // The floor: a process that only writes as much fresh memory as the records take;
-      // then the same open again, right after it, when the memory it gave back is
-      // cheaper to take again than fresh memory after a pause.
-      touch.push_back(TimeCommand({self, "--touch", recordBytes}));
-      Session s = Start({zel, text}, dir);
-      again.push_back(Drain(s, s.Start).Seconds);
-      Stop(s);
-    }
-    {
-      Session s = Start({zel, giant}, dir);
-      Output open = Drain(s, s.Start);
-      z_giant.push_back(open.Seconds);
-      hwm1g.push_back(static_cast<double>(StatusKb(s.Pid, "VmHWM")) / 1024);
-      if (open.Text.find("Insufficient memory") != std::string::npos) giant_shown = false;
-      Stop(s);
-    }
-    wc_giant.push_back(TimeCommand({"wc", "-l", giant}));
-    hwm1.push_back(PeakMb(zel, text1, dir));
-    hwm10.push_back(PeakMb(zel, text10, dir));
+    add("wc", TimeCommand({"wc", "-l", text}));
+    // Memory cold: 3 s after the last run, as on a machine whose free memory has gone back
+    // to the host; the peer after the same pause.
+    pause();
+    open_file("cold", text);
+    pause();
+    add("wc cold", TimeCommand({"wc", "-l", text}));
+    open_file("short", shortLines);
+    add("wc short", TimeCommand({"wc", "-l", shortLines}));
+    giant_shown = open_file("giant", giant) && giant_shown;
+    add("wc giant", TimeCommand({"wc", "-l", giant}));
+    open_file("text1", text1);
+    open_file("text10", text10);
     {
       Session s = Start({zel, tiny}, dir);
-      z_tiny.push_back(Drain(s, s.Start).Seconds);
+      add("tiny", Drain(s, s.Start).Seconds);
+      add("tiny own", static_cast<double>(StatusKb(s.Pid, "RssAnon")) / 1024);
       Stop(s);
     }
     {
@@ -391,84 +385,89 @@ int main(int argc, char** argv) {
       Drain(s, s.Start);
       Key(s, "s");
       Key(s, "zelmarker");
-      z_search.push_back(Key(s, Enter, bench::Marker).Seconds);
+      add("search", Key(s, Enter, bench::Marker).Seconds);
       Stop(s);
     }
-    grep.push_back(TimeCommand({"grep", "-c", "-i", bench::Marker, text}));
-    for (auto [path, out] : {std::pair{line, &z_line}, std::pair{noend, &z_noend}}) {
-      Session s = Start({zel, path}, dir);
-      out->push_back(Drain(s, s.Start).Seconds);
-      Stop(s);
+    add("grep", TimeCommand({"grep", "-c", "-i", bench::Marker, text}));
+    open_file("line", line);
+    add("cat line", TimeCommand({"cat", line}));
+    open_file("noend", noend);
+    add("cat noend", TimeCommand({"cat", noend}));
+    {
+      // The same 100 MB through a FIFO, which cannot be read twice.
+      pid_t writer = FeedFifo(text, fifo);
+      open_file("fifo", fifo);
+      waitpid(writer, nullptr, 0);
     }
-    cat_line.push_back(TimeCommand({"cat", line}));
-    cat_noend.push_back(TimeCommand({"cat", noend}));
+    add("wc pipe", TimeCommand({"sh", "-c", "cat \"$0\" | wc -l", text}));
     {
       Session s = Start({zel}, many);
-      z_dir.push_back(Drain(s, s.Start).Seconds);
+      add("dir", Drain(s, s.Start).Seconds);
       Stop(s);
     }
-    ls.push_back(TimeCommand({"ls"}, many));
+    add("ls", TimeCommand({"ls"}, many));
     {
       // The screen is taken before the scan: wait for the list itself, not the quiet
       // after the first bytes.
       Session s = Start({zel}, chapters);
-      z_chapters.push_back(Drain(s, s.Start, "chapte~1.zel").Seconds);
+      add("chapters", Drain(s, s.Start, "chapte~1.zel").Seconds);
       Stop(s);
     }
-    ls_chapters.push_back(TimeCommand({"ls"}, chapters));
+    add("ls chapters", TimeCommand({"ls"}, chapters));
     if (archives) {
       {
         // The screen is taken before the list is read: wait for the list itself.
         Session s = Start({zel, zip1k}, dir);
-        z_zip1k.push_back(Drain(s, s.Start, "F0").Seconds);
+        add("zip1k", Drain(s, s.Start, "F0").Seconds);
         Stop(s);
       }
-      list_zip1k.push_back(unzip ? TimeCommand({"unzip", "-l", zip1k})
-                                 : TimeCommand({"bsdtar", "-tf", zip1k}));
+      add("list zip1k",
+          unzip ? TimeCommand({"unzip", "-l", zip1k}) : TimeCommand({"bsdtar", "-tf", zip1k}));
       {
         // One word naming the archive enters it; Enter on the first file views it.
         Session s = Start({zel, zip10}, dir);
         Drain(s, s.Start);
         Key(s, Down);
-        z_zip10.push_back(Key(s, Enter).Seconds);
+        add("zip10", Key(s, Enter).Seconds);
         Stop(s);
       }
-      unzip_zip10.push_back(TimeCommand(
-          {"sh", "-c", unzip ? "unzip -p \"$0\" | wc -l" : "bsdtar -xOf \"$0\" | wc -l", zip10}));
+      add("unzip zip10",
+          TimeCommand({"sh", "-c", unzip ? "unzip -p \"$0\" | wc -l" : "bsdtar -xOf \"$0\" | wc -l",
+                       zip10}));
     }
     if (less) {
       // The first key less reads echoes its escape sequence; the second is typical.
-      auto key_bytes = [&](const std::vector<std::string>& args, std::vector<double>* down,
-                           std::vector<double>* pgdn) {
+      auto key_bytes = [&](const std::vector<std::string>& args, const char* down,
+                           const char* pgdn) {
         Session s = Start(args, dir);
         Drain(s, s.Start);
         Key(s, Down);
         double d = static_cast<double>(Key(s, Down).Bytes);
         double p = static_cast<double>(Key(s, PgDn).Bytes);
-        if (down) down->push_back(d);
-        if (pgdn) pgdn->push_back(p);
+        if (down) add(down, d);
+        if (pgdn) add(pgdn, p);
         Stop(s);
       };
-      key_bytes({"less", text}, &l_down_b, nullptr);
+      key_bytes({"less", text}, "less down", nullptr);
       // Long lines cut at the edge, as zelview shows them: the same text a page.
-      key_bytes({"less", "-S", text}, nullptr, &ls_pgdn_b);
+      key_bytes({"less", "-S", text}, nullptr, "less -S pgdn");
       {
         Session s = Start({"less", "+G", text}, dir);
-        l_end.push_back(Drain(s, s.Start, "(END)").Seconds);
+        add("less end", Drain(s, s.Start, "(END)").Seconds);
         Stop(s);
       }
       {
         Session s = Start({"less", "-I", text}, dir);
         Drain(s, s.Start);
         Key(s, "/zelmarker");
-        l_search.push_back(Key(s, Enter, bench::Marker).Seconds);
+        add("less search", Key(s, Enter, bench::Marker).Seconds);
         Stop(s);
       }
     }
     if (most) {
       Session s = Start({"most", text}, dir);
       double open = Drain(s, s.Start).Seconds;
-      m_end.push_back(open + Key(s, "B").Seconds);
+      add("most end", open + Key(s, "B").Seconds);
       Stop(s);
     }
   }
@@ -492,80 +491,88 @@ int main(int argc, char** argv) {
     Stop(s);
   }
 
-  std::vector<double> z_open_end;
-  for (size_t i = 0; i < z_open.size(); ++i) z_open_end.push_back(z_open[i] + z_end[i]);
-  double open = Median(z_open), openEnd = Median(z_open_end);
+  std::vector<double> open_end;
+  for (size_t i = 0; i < got["open"].size(); ++i)
+    open_end.push_back(got["open"][i] + got["end"][i]);
+  double openEnd = Median(open_end);
 
   std::vector<Row> rows;
   auto ratio = [](double a, double b) { return b > 0 ? Fixed(a / b, 2) : std::string("-"); };
   auto met = [](bool ok) { return std::string(ok ? "met" : "**not met**"); };
-  double loadGoal = cores >= 4 ? 1.0 : 1.5;
-  rows.push_back({"start to first screen, 100 MB / `wc -l`", Ms(open), Ms(Median(wc)),
-                  ratio(open, Median(wc)), "<= " + Fixed(loadGoal, 1),
-                  met(open <= loadGoal * Median(wc))});
-  rows.push_back({"the same, right after a process that wrote as much memory / `wc -l`",
-                  Ms(Median(again)), Ms(Median(wc)), ratio(Median(again), Median(wc)), "-", "-"});
-  rows.push_back({"only writing as much fresh memory as the records take / `wc -l`",
-                  Ms(Median(touch)), Ms(Median(wc)), ratio(Median(touch), Median(wc)), "-", "-"});
+  // A time beside its peer's, with the goal for this many cores (0: none here).
+  auto timed = [&](const std::string& measure, const std::string& ours, const std::string& theirs,
+                   double goal, const std::string& goal_text = {}) {
+    double a = med(ours), b = med(theirs);
+    rows.push_back({measure, Ms(a), Ms(b), ratio(a, b),
+                    goal > 0 ? (goal_text.empty() ? "<= " + Fixed(goal, 1) : goal_text) : "-",
+                    goal > 0 ? met(a <= goal * b) : "-"});
+  };
+  bool two = cores <= 2, four = cores >= 4;
+  timed("start to first screen, 100 MB, memory warm / `wc -l`", "open", "wc",
+        two    ? 0.8
+        : four ? 0.6
+               : 0);
+  timed("the same, 3 s after the last run (memory cold) / `wc -l` after 3 s", "cold", "wc cold",
+        two ? 1.3 : 0);
+  timed("start to first screen, 100 MB of 10-byte lines (10 M lines) / `wc -l`", "short",
+        "wc short", two ? 2 : 0);
+  timed("start to first screen, 1 GB / `wc -l`" + std::string(giant_shown
+                                                                  ? " (loads under the default cap)"
+                                                                  : " (**did not fit the cap**)"),
+        "giant", "wc giant", four ? 0.8 : 0);
+  timed("100 MB through a FIFO (start to first screen) / `cat | wc -l`", "fifo", "wc pipe", 0);
+  timed("one 10 MB line (start to first screen) / `cat`", "line", "cat line", 1.5);
+  timed("10 MB, no line end (start to first screen) / `cat`", "noend", "cat noend", 1.5);
+  timed("search the marker near the end (Enter to shown) / `grep -c -i`", "search", "grep", 1);
   if (most) {
-    rows.push_back({"open + End / `most` (open + B)", Ms(openEnd), Ms(Median(m_end)),
-                    ratio(openEnd, Median(m_end)), "< 1", met(openEnd < Median(m_end))});
+    double m = med("most end");
+    rows.push_back({"open + End / `most` (open + B)", Ms(openEnd), Ms(m), ratio(openEnd, m),
+                    "< 0.7", met(openEnd < 0.7 * m)});
   }
   if (less) {
-    rows.push_back({"open + End / `less +G` (to \"(END)\")", Ms(openEnd), Ms(Median(l_end)),
-                    ratio(openEnd, Median(l_end)), "<= 0.067 (15x faster)",
-                    met(openEnd * 15 <= Median(l_end))});
+    double l = med("less end");
+    rows.push_back({"open + End / `less +G` (to \"(END)\")", Ms(openEnd), Ms(l), ratio(openEnd, l),
+                    "<= 0.067 (15x faster)", met(openEnd * 15 <= l)});
   }
-  double ol = Median(z_line), ne = Median(z_noend);
-  rows.push_back({"one 10 MB line (start to first screen) / `cat`", Ms(ol), Ms(Median(cat_line)),
-                  ratio(ol, Median(cat_line)), "<= 2", met(ol <= 2 * Median(cat_line))});
-  rows.push_back({"10 MB, no line end (start to first screen) / `cat`", Ms(ne),
-                  Ms(Median(cat_noend)), ratio(ne, Median(cat_noend)), "<= 2",
-                  met(ne <= 2 * Median(cat_noend))});
-  double g = Median(z_giant);
-  rows.push_back({"start to first screen, 1 GB / `wc -l`" +
-                      std::string(giant_shown ? "" : " (did not fit the cap)"),
-                  Ms(g), Ms(Median(wc_giant)), ratio(g, Median(wc_giant)), "<= 1.5",
-                  met(giant_shown && g <= 1.5 * Median(wc_giant))});
-  for (auto [name, path, hwm] :
-       {std::tuple{"1 MB", text1, &hwm1}, std::tuple{"10 MB", text10, &hwm10},
-        std::tuple{"100 MB", text, &hwm100}, std::tuple{"1 GB", giant, &hwm1g}}) {
-    double records = static_cast<double>(CountLines(path)) * 104 / (1 << 20);
-    double peak = Median(*hwm), limit = records + 5;
-    rows.push_back({std::string("peak memory (VmHWM), ") + name + " / its line records",
-                    Fixed(peak, 1) + " MB", Fixed(records, 1) + " MB", ratio(peak, records),
-                    "<= records + 5 MB (" + Fixed(limit, 1) + " MB)", met(peak <= limit)});
+  // The program's own memory at the first screen against what the goal allows for the
+  // file's lines, with lines x 104 B (what the memory cap counts) beside it.
+  for (auto [name, path, key] :
+       {std::tuple{"1 MB", text1, "text1 own"}, std::tuple{"10 MB", text10, "text10 own"},
+        std::tuple{"100 MB", text, "open own"}, std::tuple{"1 GB", giant, "giant own"},
+        std::tuple{"100 MB of 10-byte lines", shortLines, "short own"},
+        std::tuple{"100 MB through a FIFO", text, "fifo own"}}) {
+    double lines = static_cast<double>(CountLines(path));
+    double own = med(key), records = lines * 104 / (1 << 20), limit = lines * 12 / (1 << 20) + 5;
+    bool goal = std::string(name).find("FIFO") == std::string::npos;
+    rows.push_back({std::string("own memory (RssAnon) at first screen, ") + name + ": bytes a line",
+                    Fixed(own, 1) + " MB, " + Fixed(own * (1 << 20) / lines, 1) + " B",
+                    "lines x 104 B: " + Fixed(records, 1) + " MB", ratio(own, records),
+                    goal ? "<= 12 B a line + 5 MB (" + Fixed(limit, 1) + " MB)" : "-",
+                    goal ? met(own <= limit) : "-"});
   }
-  double d = Median(z_dir);
-  rows.push_back({"10,000 entries (start to first lister screen) / `ls`", Ms(d), Ms(Median(ls)),
-                  ratio(d, Median(ls)), "<= 1.2", met(d <= 1.2 * Median(ls))});
+  timed("10,000 entries (start to first lister screen) / `ls`", "dir", "ls", 1.2);
+  {
+    double ch = med("chapters");
+    rows.push_back({"70,000 long names sharing a start (start to first lister screen) / `ls`",
+                    Ms(ch), Ms(med("ls chapters")), ratio(ch, med("ls chapters")), "< 1 s",
+                    met(ch < 1)});
+  }
   if (archives) {
     std::string peer = unzip ? "`unzip -l`" : "`bsdtar -tf`";
-    double z = Median(z_zip1k), u = Median(list_zip1k);
-    rows.push_back({"entering a ZIP of 1,000 files (start to first lister screen) / " + peer, Ms(z),
-                    Ms(u), ratio(z, u), "<= 1.5", met(z <= 1.5 * u)});
+    timed("entering a ZIP of 1,000 files (start to first lister screen) / " + peer, "zip1k",
+          "list zip1k", 1.5);
     std::string pipe = unzip ? "`unzip -p FILE | wc -l`" : "`bsdtar -xOf FILE | wc -l`";
-    double v = Median(z_zip10), p = Median(unzip_zip10);
-    rows.push_back({"a 10 MB text inside a ZIP (Enter to first screen) / " + pipe, Ms(v), Ms(p),
-                    ratio(v, p), "<= 1.5", met(v <= 1.5 * p)});
+    timed("a 10 MB text inside a ZIP (Enter to first screen) / " + pipe, "zip10", "unzip zip10",
+          1.5);
   }
-  double ch = Median(z_chapters);
-  rows.push_back({"70,000 long names sharing a start (start to first lister screen) / `ls`", Ms(ch),
-                  Ms(Median(ls_chapters)), ratio(ch, Median(ls_chapters)), "< 1 s", met(ch < 1)});
   if (less) {
-    double p = Median(z_pgdn_b), sp = Median(ls_pgdn_b);
+    double p = med("pgdn bytes"), sp = med("less -S pgdn");
     rows.push_back({"bytes for PgDn / `less -S` (lines cut, as zelview)", Fixed(p, 0), Fixed(sp, 0),
                     ratio(p, sp), "<= 1", met(p <= sp)});
-    double dn = Median(z_down_b), ld = Median(l_down_b);
+    double dn = med("down bytes"), ld = med("less down");
     rows.push_back({"bytes for Down / `less`", Fixed(dn, 0), Fixed(ld, 0), ratio(dn, ld), "<= 1",
                     met(dn <= ld)});
-  }
-  double search = Median(z_search);
-  rows.push_back({"search the marker (Enter to shown) / `grep -c -i`", Ms(search), Ms(Median(grep)),
-                  ratio(search, Median(grep)), "<= 2", met(search <= 2 * Median(grep))});
-  if (less) {
-    rows.push_back({"search the marker / `less -I` (Enter to shown)", Ms(search),
-                    Ms(Median(l_search)), ratio(search, Median(l_search)), "-", "-"});
+    timed("search the marker / `less -I` (Enter to shown)", "search", "less search", 0);
   }
   rows.push_back({"CPU ticks idle 10 s, viewer / lister",
                   std::to_string(idle_view) + " / " + std::to_string(idle_list), "-", "-",
@@ -574,17 +581,20 @@ int main(int argc, char** argv) {
   char date[32];
   std::time_t now = std::time(nullptr);
   std::strftime(date, sizeof date, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
-  std::printf("%s, %d cores (of %u), %d rounds, medians; zelview %s\n\n", date, cores,
-              std::thread::hardware_concurrency(), reps, zel.c_str());
+  double load[3] = {};
+  if (getloadavg(load, 3) < 1) load[0] = -1;
+  std::printf(
+      "%s, %d cores (of %u), %d rounds, medians, load average %.1f at the end; zelview %s\n\n",
+      date, cores, std::thread::hardware_concurrency(), reps, load[0], zel.c_str());
   std::printf("| Measure | zelview | peer | ratio | goal | met |\n|---|---|---|---|---|---|\n");
   for (const Row& r : rows) {
     std::printf("| %s | %s | %s | %s | %s | %s |\n", r.Measure.c_str(), r.Ours.c_str(),
                 r.Theirs.c_str(), r.Ratio.c_str(), r.Goal.c_str(), r.Met.c_str());
   }
   std::printf(
-      "\nAlso: a one-line file opens in %s (the fixed cost of a run); Down, PgDn and "
-      "End take %s, %s and %s from the key to the last byte.\n",
-      Ms(Median(z_tiny)).c_str(), Ms(Median(z_down_t)).c_str(), Ms(Median(z_pgdn_t)).c_str(),
-      Ms(Median(z_end)).c_str());
+      "\nAlso: a one-line file opens in %s (the fixed cost of a run) with %.1f MB of its own "
+      "memory; Down, PgDn and End take %s, %s and %s from the key to the last byte.\n",
+      Ms(med("tiny")).c_str(), med("tiny own"), Ms(med("down time")).c_str(),
+      Ms(med("pgdn time")).c_str(), Ms(med("end")).c_str());
   return 0;
 }

@@ -100,7 +100,7 @@ void Open(DirNode* entry) {
     LoadTextFile(entry->Path, LinesHead);
     RunViewer(LinesHead);
     HeapRelease(Lister.ViewMark);
-    LinesHead = LinesTail = nullptr;
+    ReleaseLines();
     BackToTheList();
   }
 }

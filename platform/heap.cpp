@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
-#include <thread>
 
+#include "platform/helpers.h"
 #include "platform/pc.h"
 
 namespace {
@@ -39,9 +39,13 @@ constexpr size_t AheadMost = size_t{6} << 20;   // enough to stay ahead; little 
 #ifdef __EMSCRIPTEN__
 constexpr bool PrepareWithHelper = false;
 constexpr int PopulateAdvice = 0;
+constexpr size_t MostArena = size_t{64} << 20;
+constexpr bool Reserves = false;
 #else
 constexpr bool PrepareWithHelper = true;
 constexpr int PopulateAdvice = MADV_POPULATE_WRITE;
+constexpr size_t MostArena = SIZE_MAX;
+constexpr bool Reserves = true;
 #endif
 
 struct Preparer {
@@ -59,7 +63,7 @@ Preparer& Prep() {
   return *prep;
 }
 
-void PrepareLoop() {
+void PrepareLoop(void*) {
   Preparer& prep = Prep();
   std::unique_lock<std::mutex> hold(prep.Lock);
   for (;;) {
@@ -137,8 +141,14 @@ size_t RoomUnderLimit() {
   return used < cap ? (cap - used) / 2 / PageBytes * PageBytes : 0;
 }
 
+// The end of what real allocations may take: the arena, less what is charged.
+size_t RealEnd() {
+  return std::min(Heap.Size, Heap.Cap - Heap.Charged);
+}
+
 void MoveSoft(size_t soft) {
-  Heap.Soft = soft < Heap.Top ? Heap.Top : soft > Heap.Cap ? Heap.Cap : soft;
+  size_t end = RealEnd();
+  Heap.Soft = soft < Heap.Top ? Heap.Top : soft > end ? end : soft;
   if (Heap.Soft > Heap.Touched) Heap.Touched = Heap.Soft;
 }
 
@@ -150,11 +160,11 @@ void PrepareAhead() {
   }
   size_t reach = top < AheadMost ? top : AheadMost;
   size_t want = (top + reach + AheadStep - 1) / AheadStep * AheadStep;
-  if (want > Heap.Cap) want = Heap.Cap;
+  if (want > RealEnd()) want = RealEnd();
   Preparer& prep = Prep();
   std::lock_guard<std::mutex> hold(prep.Lock);
   if (prep.Broken || !PrepareWithHelper) {
-    MoveSoft(Heap.Cap);
+    MoveSoft(Heap.Size);
     return;
   }
   MoveSoft(top + reach / 2);
@@ -163,7 +173,13 @@ void PrepareAhead() {
   prep.Wanted = want;
   if (!prep.Started) {
     prep.Started = true;
-    std::thread(PrepareLoop).detach();
+    // Without a helper the pages are cleared where they are first written.
+    if (!StartHelper(PrepareLoop, nullptr)) {
+      prep.Broken = true;
+      prep.Wanted = prep.Ready;
+      MoveSoft(Heap.Size);
+      return;
+    }
   }
   prep.Wake.notify_one();
 }
@@ -171,16 +187,20 @@ void PrepareAhead() {
 }  // namespace
 
 void* HeapAllocateSlow(size_t size) {
-  if (size > Heap.Cap - Heap.Top) RunError(OutOfMemoryCode, SiteAllocate);
+  if (size > RealEnd() - Heap.Top) RunError(OutOfMemoryCode, SiteAllocate);
   void* p = Heap.Base + Heap.Top;
   Heap.Top += size;
   PrepareAhead();
   return p;
 }
 
+void HeapChargeRefused() {
+  RunError(OutOfMemoryCode, SiteAllocate);
+}
+
 void* HeapAllocateBlock(size_t bytes) {
   size_t size = (bytes + 7) / 8 * 8;
-  if (size > Heap.Cap - Heap.Top) RunError(OutOfMemoryCode, SiteAllocate);
+  if (size > RealEnd() - Heap.Top) RunError(OutOfMemoryCode, SiteAllocate);
   void* p = Heap.Base + Heap.Top;
   Heap.Top += size;
   MoveSoft(Heap.Top);
@@ -229,36 +249,43 @@ void HeapStart(size_t cap_bytes) {
   }
   QuietPreparer();
   Prep().Ready = 0;
-  if (Heap.Base) FreeArena(Heap.Base, Heap.Cap);
-  Heap.Base = nullptr;
-  Heap.Cap = 0;
-  Heap.Top = 0;
-  Heap.Touched = 0;
-  Heap.Soft = 0;
+  if (Heap.Base) FreeArena(Heap.Base, Heap.Size);
+  Heap = Arena{};
   cap_bytes = std::min(cap_bytes, RoomUnderLimit());
   if (cap_bytes == 0) return;
+  const size_t wanted = std::min(cap_bytes, MostArena);
+  size_t size = wanted;
   void* p;
   // Where even that is refused, a smaller arena still opens a small file.
   for (;;) {
-    p = ReserveArena(cap_bytes);
-    if (p != MAP_FAILED || cap_bytes / 2 < SmallestArena) break;
-    cap_bytes = cap_bytes / 2 / PageBytes * PageBytes;
+    p = ReserveArena(size);
+    if (p != MAP_FAILED || size / 2 < SmallestArena) break;
+    size = size / 2 / PageBytes * PageBytes;
   }
   if (p == MAP_FAILED) return;  // an arena of no bytes: every allocation fails cleanly
   Heap.Base = static_cast<unsigned char*>(p);
-  Heap.Cap = cap_bytes;
+  Heap.Size = size;
+  // Where the address space was refused, the cap is what the arena could get.
+  Heap.Cap = size == wanted ? cap_bytes : size;
   // Large pages take most of the cost of first touching fresh memory off a big load;
   // the first few MB stay in small pages, so a small file does not wait for a whole large
   // page to be cleared before its first line.
-  if (Heap.Cap > AheadFirst) madvise(Heap.Base + AheadFirst, Heap.Cap - AheadFirst, MADV_HUGEPAGE);
+  if (Heap.Size > AheadFirst)
+    madvise(Heap.Base + AheadFirst, Heap.Size - AheadFirst, MADV_HUGEPAGE);
 }
 
 HeapMarkValue HeapTakeMark() {
-  return Heap.Top;
+  return Heap.Top + Heap.Charged;
 }
 
 void HeapRelease(HeapMarkValue mark) {
-  if (mark > Heap.Top) return;
+  if (mark > Heap.Top + Heap.Charged) return;
+  // The charge lies above every record: a mark inside it only lowers it.
+  if (mark >= Heap.Top) {
+    Heap.Charged = mark - Heap.Top;
+    return;
+  }
+  Heap.Charged = 0;
   QuietPreparer();
   Heap.Top = mark;
   size_t from = (Heap.Top + PageBytes - 1) / PageBytes * PageBytes;
@@ -272,5 +299,50 @@ void HeapRelease(HeapMarkValue mark) {
 }
 
 size_t HeapUsed() {
-  return Heap.Top;
+  return Heap.Top + Heap.Charged;
+}
+
+namespace {
+
+constexpr size_t LargePage = size_t{2} << 20;
+
+}  // namespace
+
+bool GrowTable(Table& table, size_t bytes) {
+  if (bytes <= table.Bytes) return true;
+  // Twice as large each time, so that a table of n bytes is moved a few times at most.
+  size_t grown = std::max(bytes, table.Bytes * 2);
+  grown = grown < LargePage ? (grown + PageBytes - 1) / PageBytes * PageBytes
+                            : (grown + LargePage - 1) / LargePage * LargePage;
+  void* p;
+  if (!Reserves) {
+    p = std::realloc(table.Base, grown);
+    if (!p) return false;
+  } else if (!table.Base) {
+    p = mmap(nullptr, grown, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+             -1, 0);
+    if (p == MAP_FAILED) return false;
+  } else {
+    // The pages move with the mapping, so growing copies nothing.
+    p = mremap(table.Base, table.Bytes, grown, MREMAP_MAYMOVE);
+    if (p == MAP_FAILED) return false;
+  }
+  table.Base = static_cast<unsigned char*>(p);
+  table.Bytes = grown;
+  // A small table stays in small pages, so that a small file's lines take little. The
+  // advice covers the whole mapping: a mapping split by advice on a part of it can no
+  // longer grow in one piece.
+  if (Reserves && grown > LargePage) madvise(table.Base, grown, MADV_HUGEPAGE);
+  return true;
+}
+
+void FreeTable(Table& table) {
+  if (table.Base) {
+    if (Reserves) {
+      munmap(table.Base, table.Bytes);
+    } else {
+      std::free(table.Base);
+    }
+  }
+  table = Table{};
 }

@@ -228,6 +228,7 @@ uint8_t BiosReadKey() {
     if (!KeyBuffer.empty()) {
       uint8_t byte = KeyBuffer.front();
       KeyBuffer.pop_front();
+      ++Bios.KeysRead;
       // A key leaves the buffer with its last byte.
       if (byte == 0 && !ExtendedHalfPending) {
         ExtendedHalfPending = true;

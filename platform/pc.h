@@ -76,6 +76,8 @@ struct BiosVideo {
   bool TakenOver = false;
   int CursorCol = 1;  // absolute, 1-based
   int CursorRow = 1;
+  uint64_t KeysRead = 0;  // key bytes the program has read (a file's kept block is read
+                          // again after one, platform/files.h)
 };
 extern BiosVideo Bios;
 

@@ -17,6 +17,9 @@ struct RunSettings {
   std::string Charset;              // ZELVIEW_CHARSET: how the loader reads files
   int CodePage = 0;                 // ZELVIEW_CODEPAGE: the run's code page; 0 the pack's
   std::string Ignored;              // the line that says a setting was not understood
+  // How many parts a regular file is read in: 0 chooses by the processors and the file's
+  // size; -1 reads it in one pass, as a pipe is read. For the tests, which compare them.
+  int LoaderParts = 0;
 };
 
 // The settings of the run under way, for the program to read (the loader its charset).

@@ -26,9 +26,6 @@ program="shell lister viewer infopage dialogs screen"
 # Known exceptions, by file, while their owners move these below platform/ (each
 # deletes its line when done): FILE|headers it may still include|names it may still use.
 exceptions=(
-  # The loader's helper threads and the processor count, until platform/ runs parts of
-  # a job on helpers.
-  "viewer/lines.cpp|sched.h thread mutex atomic|sched_getaffinity std::thread std::mutex std::atomic std::lock_guard"
 )
 
 # The standard headers the program's folders may include: the language's own support,
@@ -70,10 +67,9 @@ system_names="errno stdin stdout stderr std::thread std::jthread std::this_threa
 
 # The program's state, every global its libraries may change: each unit's record, and
 # the settings and chain ends kept as plain globals; each is put back by its owner's
-# reset, which ResetProgram (shell/program.cpp) calls before every run. LoaderParts is
-# the tests' choice of how the loader reads, until it becomes a run setting.
+# reset, which ResetProgram (shell/program.cpp) calls before every run.
 program_state="StartupMode HeapMark Effects Console Panel Screens FileMask DirHead Lister
-  ViewerFore ViewerBack TabSize Viewer LinesHead LinesTail LoaderParts Decoding InfoPage"
+  ViewerFore ViewerBack TabSize Viewer LinesHead LinesTail Store InfoPage"
 # Constants the compiler cannot make before the program starts (a text built by
 # concatenation, a table built by a loop): writable only while they are made.
 program_constants="BlankRow InfoTitleBar Glyphs"
@@ -95,9 +91,8 @@ allowed() {
     frontends/shared) echo "platform" ;;
     # A front end may use another's pure units (the page shares the window's scaling).
     # The page has its own main, so it names the program's entry, as shell/main.cpp does
-    # for the others. It also sets the loader's LoaderParts (one pass, one thread): the
-    # one reach into the program, named here until it becomes a run setting.
-    frontends/web) echo "platform frontends/shared frontends/window viewer shell" ;;
+    # for the others.
+    frontends/web) echo "platform frontends/shared frontends/window shell" ;;
     frontends/*) echo "platform frontends/shared frontends/window frontends/term" ;;
   esac
 }

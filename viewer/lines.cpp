@@ -1,24 +1,29 @@
-// The loader. Each line costs one full record whatever its length. A pipe or a device
-// is read in one pass through a buffered reader, the heap asked before every line after
-// the first whether one more record fits, so that running out of memory ends with a
-// message; a regular file is read in parts at once on helper threads, and falls back to
-// the one pass when the heap runs short.
+// The loader and the line store. The memory cap counts one full record for every line,
+// as the program kept them, and the heap is asked for them as it was; but what the store
+// keeps is far less.
+//
+// A regular file: where each line starts, 4 bytes a line, found in parts at once on
+// helper threads (each part reads only its share of the file: line starts are a property
+// of two bytes, so the parts agree on their edges without talking); a line's 80 bytes are
+// read from the file again when it is drawn or searched, through a block of the file kept
+// from the last such read (platform/files.cpp). The file is read, not mapped: a mapped file that
+// another program cuts short kills its reader with a bus error, where a read just comes back short.
+//
+// A pipe or a device, which cannot be read twice, is read in one pass through a buffered
+// reader, and each line's kept bytes (at most 80) are kept one after the other, with where
+// each begins: less than the records took, and general enough for any stream the file
+// services hand over.
 //
 // Line ends: a carriage return, CR LF, and (unlike the DOS original, where a Unix file
 // would show as one 80-byte line) a lone line feed. Byte 26 ends the file.
 #include "viewer/lines.h"
 
-#include <sched.h>
-
-#include <atomic>
-#include <climits>
+#include <algorithm>
 #include <cstring>
-#include <functional>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "platform/heap.h"
+#include "platform/helpers.h"
 #include "platform/linescan.h"
 #include "platform/pc.h"
 #include "platform/run.h"
@@ -74,45 +79,221 @@ void ReadTextLine(TextFile& file, Counted<80>& text) {
 LineNode* LinesHead = nullptr;
 LineNode* LinesTail = nullptr;
 
+namespace {
+
+// ---- The store -----------------------------------------------------------------------
+
+// From the line of index From on, the high 32 bits of a part's line starts are High.
+struct HighWord {
+  uint32_t From;
+  uint32_t High;
+};
+
+// The lines of one part, in file order.
+struct LinePart {
+  Table Space;  // the parts' LineNode records
+  uint32_t Count = 0;
+  uint32_t First = 1;  // the number of its first line
+  std::vector<HighWord> Highs;
+  LineNode* Lines() const { return reinterpret_cast<LineNode*>(Space.Base); }
+};
+
+struct LineStore {
+  std::vector<LinePart> Parts;  // those that hold lines
+  bool FromFile = false;        // the lines are read from File; else from Kept
+  bool Decoded = false;         // the file is read as UTF-8
+  TextFile File;                // open while its lines are viewed
+  Table Kept;                   // a pipe's lines: their kept bytes, one after the other
+  uint64_t End = 0;             // where the last line's bytes end
+  size_t Near = 0;              // the part of the line looked up last
+  Counted<80> Record;           // a line decoded from UTF-8
+};
+LineStore Store;
+
+// Bytes of a UTF-8 line that make its 80 characters at most: four a character, the
+// byte-order mark of the first line, and one more character that a cut could leave open.
+constexpr size_t DecodedBytes = 4 * 81 + 3;
+
+// Adds a line that starts at start to a part, the room for it taken first; a run-time
+// failure when the system has none left.
+inline void AddStart(LinePart& part, uint64_t start) {
+  if ((part.Count + size_t{1}) * sizeof(LineNode) > part.Space.Bytes &&
+      !GrowTable(part.Space, (part.Count + size_t{1}) * sizeof(LineNode))) {
+    RunError(OutOfMemoryCode, SiteAllocateOutside);
+  }
+  auto high = static_cast<uint32_t>(start >> 32);
+  if (part.Highs.empty() || part.Highs.back().High != high)
+    part.Highs.push_back({part.Count, high});
+  part.Lines()[part.Count++].Start = static_cast<uint32_t>(start);
+}
+
+// The part that holds line, and the line's index in it.
+size_t PartOf(const LineNode* line) {
+  auto holds = [&](const LinePart& part) {
+    auto at = reinterpret_cast<uintptr_t>(line), first = reinterpret_cast<uintptr_t>(part.Lines());
+    return at >= first && at < first + part.Count * sizeof(LineNode);
+  };
+  if (Store.Near < Store.Parts.size() && holds(Store.Parts[Store.Near])) return Store.Near;
+  for (size_t k = 0; k < Store.Parts.size(); ++k) {
+    if (holds(Store.Parts[k])) return Store.Near = k;
+  }
+  return Store.Near = Store.Parts.size() - 1;  // lines come only from the store
+}
+
+uint64_t StartOf(const LinePart& part, uint32_t index) {
+  uint64_t low = part.Lines()[index].Start;
+  if (part.Highs.size() == 1) return uint64_t{part.Highs.front().High} << 32 | low;
+  auto later = std::upper_bound(part.Highs.begin(), part.Highs.end(), index,
+                                [](uint32_t i, const HighWord& h) { return i < h.From; });
+  return uint64_t{(later - 1)->High} << 32 | low;
+}
+
+// Where the line at index of part k begins and where its bytes end (the next line's
+// start, or the end of the text).
+void RangeOf(size_t k, uint32_t index, uint64_t& begin, uint64_t& end) {
+  const LinePart& part = Store.Parts[k];
+  begin = StartOf(part, index);
+  if (index + 1 < part.Count) {
+    end = StartOf(part, index + 1);
+  } else if (k + 1 < Store.Parts.size()) {
+    end = StartOf(Store.Parts[k + 1], 0);
+  } else {
+    end = Store.End;
+  }
+}
+
+}  // namespace
+
+LineNode* NextLine(const LineNode* line) {
+  size_t k = PartOf(line);
+  const LinePart& part = Store.Parts[k];
+  if (line + 1 < part.Lines() + part.Count) return const_cast<LineNode*>(line + 1);
+  return k + 1 < Store.Parts.size() ? Store.Parts[k + 1].Lines() : nullptr;
+}
+
+LineNode* PrevLine(const LineNode* line) {
+  size_t k = PartOf(line);
+  const LinePart& part = Store.Parts[k];
+  if (line > part.Lines()) return const_cast<LineNode*>(line - 1);
+  if (k == 0) return nullptr;
+  const LinePart& before = Store.Parts[k - 1];
+  return before.Lines() + before.Count - 1;
+}
+
+uint32_t LineNumber(const LineNode* line) {
+  const LinePart& part = Store.Parts[PartOf(line)];
+  return part.First + static_cast<uint32_t>(line - part.Lines());
+}
+
+std::string_view LineText(const LineNode* line) {
+  size_t k = PartOf(line);
+  auto index = static_cast<uint32_t>(line - Store.Parts[k].Lines());
+  uint64_t begin, end;
+  RangeOf(k, index, begin, end);
+  if (!Store.FromFile) {
+    return {reinterpret_cast<const char*>(Store.Kept.Base + begin),
+            static_cast<size_t>(end - begin)};
+  }
+  size_t have;
+  size_t want =
+      static_cast<size_t>(std::min<uint64_t>(end - begin, Store.Decoded ? DecodedBytes : 80));
+  const uint8_t* bytes = TextBytesAt(Store.File, begin, want, have);
+  if (!Store.Decoded) {
+    return {reinterpret_cast<const char*>(bytes), FirstStop(bytes, have)};
+  }
+  // The decoder reads the bytes as it reads a file whose data ends there.
+  TextFile held;
+  held.Buffer = const_cast<uint8_t*>(bytes);
+  held.Size = have;
+  held.Exhausted = true;
+  ReadDecodedLine(held, Store.Record, k == 0 && index == 0);
+  return Store.Record.View();
+}
+
+void ReleaseLines() {
+  for (LinePart& part : Store.Parts) FreeTable(part.Space);
+  FreeTable(Store.Kept);
+  if (Store.FromFile) CloseTextFile(Store.File);
+  Store = LineStore{};
+  LinesHead = LinesTail = nullptr;
+}
+
+// What an earlier run left is given back: the lines' places, and the file unless the end
+// of that run closed it already.
 void ResetLineStore() {
-  LinesHead = nullptr;
-  LinesTail = nullptr;
+  ReleaseLines();
 }
 
 namespace {
 
-// The chain being built: its last record and the number of records so far.
-struct Chain {
-  LineNode* Last;
-  uint32_t Count;
-};
+[[noreturn]] void OutOfRoom(std::string_view name) {
+  SetBackground(0);
+  ClearWindow();
+  FatalStop("Insufficient memory to load : '", name);
+}
 
-// A new last record, after the test that one more fits in the heap.
-LineNode* AddRecord(Chain& chain, std::string_view name) {
-  if (HeapLargestFree() < sizeof(LineNode)) {
-    SetBackground(0);
-    ClearWindow();
-    FatalStop("Insufficient memory to load : '", name);
+// ---- A pipe or a device, in one pass ---------------------------------------------------
+
+// Makes room for one more line of the one part, after the test that one more record fits
+// in the heap; where its kept bytes go (80 of them may be written).
+uint8_t* AddKeptLine(std::string_view name) {
+  if (HeapLargestFree() < LineRecordBytes) OutOfRoom(name);
+  HeapCharge(LineRecordBytes);
+  LinePart& part = Store.Parts.front();
+  if (Store.End + 80 > Store.Kept.Bytes &&
+      !GrowTable(Store.Kept, static_cast<size_t>(Store.End) + 80)) {
+    RunError(OutOfMemoryCode, SiteAllocateOutside);
   }
-  auto* node = static_cast<LineNode*>(HeapAllocate(sizeof(LineNode)));
-  node->Number = ++chain.Count;
-  node->Prev = chain.Last;
-  node->Next = nullptr;
-  chain.Last->Next = node;
-  chain.Last = node;
-  return node;
+  AddStart(part, Store.End);
+  return Store.Kept.Base + Store.End;
+}
+
+void ReadLine(TextFile& file, Counted<80>& text, bool decoded, bool first) {
+  if (decoded) {
+    ReadDecodedLine(file, text, first);
+  } else {
+    ReadTextLine(file, text);
+  }
+}
+
+// A line read the general way, kept.
+void KeepLine(TextFile& file, std::string_view name, bool decoded) {
+  Counted<80> text;
+  ReadLine(file, text, decoded, false);
+  std::memcpy(AddKeptLine(name), text.Chars, text.Length);
+  Store.End += text.Length;
 }
 
 // Takes every line from file.Pos on whose bytes and line end lie wholly in the buffer,
-// by the same rules as ReadTextLine, but over local copies of the reader's state (a
-// store into a line's bytes could otherwise alias it) and one scan of the buffer. It
-// stops at the buffer's end, in front of a line that runs past it, or in front of a 26.
+// by the same rules as ReadTextLine, but over local copies of the reader's state and one
+// scan of the buffer. It stops at the buffer's end, in front of a line that runs past
+// it, or in front of a 26. The room for the buffer's lines is made once (a line for
+// every byte at most), and the heap's test before each line is a count of the records
+// that still fit, charged at the end.
 template <StopMaskFn Mask>
-__attribute__((always_inline)) inline void TakeWholeLinesWith(TextFile& file, Chain& chain,
+__attribute__((always_inline)) inline void TakeWholeLinesWith(TextFile& file,
                                                               std::string_view name) {
   const uint8_t* buf = file.Buffer;
   const size_t size = file.Size;
   size_t pos = file.Pos;
+  LinePart& part = Store.Parts.front();
+  const size_t lines = (part.Count + (size - pos) + 1) * sizeof(LineNode);
+  const size_t bytes = static_cast<size_t>(Store.End) + (size - pos) + 80;
+  if ((lines > part.Space.Bytes && !GrowTable(part.Space, lines)) ||
+      (bytes > Store.Kept.Bytes && !GrowTable(Store.Kept, bytes))) {
+    RunError(OutOfMemoryCode, SiteAllocateOutside);
+  }
+  auto high = static_cast<uint32_t>(Store.End >> 32);
+  if (part.Highs.back().High != high || high != (Store.End + (size - pos)) >> 32) {
+    // Kept bytes about to pass a multiple of 4 GiB: the general way, line by line.
+    KeepLine(file, name, false);
+    return;
+  }
+  const size_t fit = HeapLargestFree() / LineRecordBytes;
+  size_t taken = 0;
+  uint8_t* kept = Store.Kept.Base;
+  uint64_t end = Store.End;
+  LineNode* out = part.Lines() + part.Count;
   size_t base = pos & ~size_t{63};
   uint64_t mask = Mask(buf + base) & (~uint64_t{0} << (pos - base));
   while (pos < size && buf[pos] != 26) {
@@ -125,10 +306,16 @@ __attribute__((always_inline)) inline void TakeWholeLinesWith(TextFile& file, Ch
     size_t stop = base + static_cast<size_t>(__builtin_ctzll(mask));
     // The stop must be inside the data, and a CR's LF must be there to be looked at.
     if (stop >= size || (buf[stop] == 13 && stop + 1 >= size)) break;
-    LineNode* node = AddRecord(chain, name);
-    std::memcpy(node->Text.Chars, buf + pos, 80);
+    if (taken == fit) {
+      HeapCharge(taken * LineRecordBytes);
+      OutOfRoom(name);
+    }
+    ++taken;
+    (out++)->Start = static_cast<uint32_t>(end);
+    // One fixed-size move: the buffer's slack and the kept bytes' room cover it.
+    std::memcpy(kept + end, buf + pos, 80);
     size_t length = stop - pos;
-    node->Text.Length = static_cast<uint8_t>(length < 80 ? length : 80);
+    end += length < 80 ? length : 80;
     if (buf[stop] == 26) {
       pos = stop;
       break;
@@ -142,241 +329,232 @@ __attribute__((always_inline)) inline void TakeWholeLinesWith(TextFile& file, Ch
     }
     mask &= ~uint64_t{0} << (pos - base);
   }
+  HeapCharge(taken * LineRecordBytes);
+  part.Count = static_cast<uint32_t>(out - part.Lines());
+  Store.End = end;
   file.Pos = pos;
 }
 
 // RunWithStopMask builds the loop once for each form of the block scan.
 struct WholeLines {
   TextFile& File;
-  Chain& Lines;
   std::string_view Name;
 
   template <StopMaskFn Mask>
   __attribute__((always_inline)) inline void Run() {
-    TakeWholeLinesWith<Mask>(File, Lines, Name);
+    TakeWholeLinesWith<Mask>(File, Name);
   }
 };
 
-void TakeWholeLines(TextFile& file, Chain& chain, std::string_view name) {
-  WholeLines loop{file, chain, name};
-  RunWithStopMask(loop);
-}
-
-// A pipe or a device, in one pass in this thread: its reads wait with an eye on
-// Ctrl-Break, and a Ctrl-Break ends the reading early. A file in UTF-8 goes this way too,
-// line by line through the decoder.
-void LoadInOnePass(TextFile& file, std::string_view name, LineNode*& head, bool decoded) {
-  auto* node = static_cast<LineNode*>(HeapAllocate(sizeof(LineNode)));
-  (decoded ? ReadDecodedLine : ReadTextLine)(file, node->Text);
-  node->Number = 1;
-  node->Next = nullptr;
-  node->Prev = nullptr;
-  head = node;
-  Chain chain{node, 1};
+// In this thread: its reads wait with an eye on Ctrl-Break, and a Ctrl-Break ends the
+// reading early. A regular file goes this way only when the tests ask.
+void LoadInOnePass(TextFile& file, std::string_view name, bool decoded) {
+  // The first line is there even in an empty file, taken without the test.
+  HeapCharge(LineRecordBytes);
+  Store.Parts.emplace_back();
+  Counted<80> first;
+  ReadLine(file, first, decoded, true);
+  if (!GrowTable(Store.Kept, 80)) RunError(OutOfMemoryCode, SiteAllocateOutside);
+  AddStart(Store.Parts.front(), 0);
+  std::memcpy(Store.Kept.Base, first.Chars, first.Length);
+  Store.End = first.Length;
+  WholeLines loop{file, name};
   while (!AtTextEnd(file)) {
     if (decoded) {
-      ReadDecodedLine(file, AddRecord(chain, name)->Text);
+      KeepLine(file, name, true);
       continue;
     }
-    TakeWholeLines(file, chain, name);
+    RunWithStopMask(loop);
     if (file.Pos == file.Size || AtTextEnd(file)) continue;
     // A line that runs past the end of the buffer goes the general way.
-    ReadTextLine(file, AddRecord(chain, name)->Text);
+    KeepLine(file, name, false);
   }
-  LinesHead = head;
-  LinesTail = chain.Last;
 }
 
-// Reading in parts. A part is the lines that start at or after its nominal offset and
-// before the next part's; line starts are a property of two bytes (after a line feed, or
-// after a carriage return not followed by a line feed), so two helpers agree on where
-// one part ends and the next begins without talking. A part after the first reads from
-// the byte before its offset and looks for its first line start; a line that runs past
-// the next part's offset is read to its end by the part it began in. Each part takes its
-// records from the heap a chunk at a time, links them and numbers them from 1; the load
-// then joins the parts and adds to each part's numbers the lines before it.
-struct RecordChunk {
-  LineNode* First;
-  size_t Count;
-};
+// ---- A regular file, in parts ---------------------------------------------------------
 
+// A part is the lines that start in its share of the file, [Begin, Limit). A line starts
+// at 0, and after a line feed, or after a carriage return not followed by a line feed,
+// wherever the text has not ended: so each part reads its share and the byte before it,
+// and nothing more. The text ends at the first 26 in the file.
 struct PartScan {
-  uint64_t Limit = UINT64_MAX;       // a line starting at or past this belongs to the next part
-  uint64_t FirstStart = UINT64_MAX;  // where the part's first line starts; none: empty
-  uint32_t Lines = 0;
-  bool Seeking = false;      // before the part's first line start
-  bool AtStart = false;      // the next byte starts a line
-  bool AfterCR = false;      // the byte before this block was a carriage return
-  bool Ended = false;        // a 26 ended the text in this part
-  bool OutOfRoom = false;    // the heap ran short: the part's further lines are only counted
-  LineNode* Next = nullptr;  // the free records of the part's current chunk
-  LineNode* End = nullptr;
-  LineNode* Open = nullptr;  // the record being filled
-  LineNode* First = nullptr;
-  size_t Kept = 0;  // bytes of the line in Open so far
-  std::vector<RecordChunk> Chunks;
+  uint64_t Begin = 0, Limit = 0;
+  LinePart Lines;
+  bool AfterCr = false, AfterLf = false;  // what the byte before the next block was
+  bool Ended = false;                     // a 26 ended the text at EndAt
+  uint64_t EndAt = 0;
+  bool Full = false;  // more lines than the heap has room for: the part stopped counting
+  // What the settling has seen of the part, written and read only there.
+  uint32_t SeenLines = 0;
+  bool SeenDone = false, SeenEnded = false;
 };
 
-// What the helpers share: the parts, the heap (one taker of chunks at a time), and the
-// first part a 26 ended the text in (the parts after it stop).
 struct PartsLoad {
   std::vector<PartScan> Scans;
-  std::mutex HeapLock;
-  std::atomic<int> EndedIn{INT_MAX};
+  uint64_t Room = 0;       // the records the heap has room for
+  bool OutOfRoom = false;  // the lines found so far cannot fit, whatever comes
+  // The parts' lines that the store did not take, however the load ends.
+  ~PartsLoad() {
+    for (PartScan& s : Scans) FreeTable(s.Lines.Space);
+  }
 };
 
-constexpr size_t ChunkRecords = 315;  // about 32 KB: little is left over at the end of a part
-
-// Starts a line's record, linked after the part's last one; once the heap has run short,
-// only counts the line.
-void BeginRecord(PartScan& s, PartsLoad& load) {
-  if (s.OutOfRoom) {
-    ++s.Lines;
-    return;
-  }
-  if (s.Next == s.End) {
-    std::lock_guard<std::mutex> hold(load.HeapLock);
-    if (HeapLargestFree() < ChunkRecords * sizeof(LineNode)) {
-      s.OutOfRoom = true;
-      ++s.Lines;
-      return;
-    }
-    s.Next = static_cast<LineNode*>(HeapAllocateBlock(ChunkRecords * sizeof(LineNode)));
-    s.End = s.Next + ChunkRecords;
-    s.Chunks.push_back({s.Next, 0});
-  }
-  LineNode* node = s.Next++;
-  ++s.Chunks.back().Count;
-  node->Number = ++s.Lines;
-  node->Prev = s.Open;
-  node->Next = nullptr;
-  node->Text.Length = 0;
-  if (s.Open) {
-    s.Open->Next = node;
-  } else {
-    s.First = node;
-  }
-  s.Open = node;
-  s.Kept = 0;
-}
-
-// Takes one block of a part, by the same rules as ReadTextLine; false once the part is
-// done (the next part's first line, or a 26).
-template <StopMaskFn Mask>
-__attribute__((always_inline)) inline bool ScanWith(PartScan& s, PartsLoad& load,
-                                                    const uint8_t* buf, size_t n, uint64_t offset) {
-  size_t i = 0;
-  if (s.AfterCR) {
-    s.AfterCR = false;
-    if (buf[0] == 10) i = 1;
-  }
-  size_t base = 0;
-  uint64_t mask = Mask(buf);
-  for (;;) {
-    if (s.AtStart) {
-      if (i >= n) return true;
-      uint64_t at = offset + i;
-      if (at >= s.Limit) return false;
-      if (s.Seeking) {
-        s.Seeking = false;
-        s.FirstStart = at;
-      }
-      if (buf[i] == 26) {
-        s.Ended = true;
-        return false;
-      }
-      BeginRecord(s, load);
-      s.AtStart = false;
-    }
-    // The first line end or 26 at or after i, or n; a part looking for its first line
-    // start passes over a 26, which belongs to the part before it.
-    size_t stop = i;
-    for (;;) {
-      if (stop - base >= 64) {
-        base = stop & ~size_t{63};
-        mask = Mask(buf + base);
-      }
-      mask &= ~uint64_t{0} << (stop - base);
-      while (mask == 0 && base + 64 < n) {
-        base += 64;
-        mask = Mask(buf + base);
-      }
-      stop = mask ? base + static_cast<size_t>(__builtin_ctzll(mask)) : n;
-      if (stop >= n) {
-        stop = n;
-        break;
-      }
-      if (!s.Seeking || buf[stop] != 26) break;
-      ++stop;
-    }
-    if (s.Seeking || s.OutOfRoom) {
-      // not a line of this part, or one only counted
-    } else if (s.Kept == 0 && stop < n) {
-      // The whole line is in the block: one fixed-size move (the slack covers it).
-      std::memcpy(s.Open->Text.Chars, buf + i, 80);
-      s.Open->Text.Length = static_cast<uint8_t>(stop - i < 80 ? stop - i : 80);
-    } else if (s.Kept < 80) {
-      size_t take = stop - i < 80 - s.Kept ? stop - i : 80 - s.Kept;
-      std::memcpy(s.Open->Text.Chars + s.Kept, buf + i, take);
-      s.Kept += take;
-      s.Open->Text.Length = static_cast<uint8_t>(s.Kept);
-    }
-    if (stop >= n) return true;  // the line goes on in the next block
-    uint8_t b = buf[stop];
-    if (b == 26) {
+// Takes the line starts of one block of a part. Fast: the part's table has room for a
+// start at every byte of the block, no high word changes within it, and the heap's room is
+// not near, so each start is one store; else each start is added with those tests.
+template <StopBitsFn Bits, bool Fast>
+__attribute__((always_inline)) inline bool ScanWith(PartScan& s, const PartsLoad& load,
+                                                    const uint8_t* bytes, size_t n,
+                                                    uint64_t offset) {
+  LinePart& part = s.Lines;
+  uint64_t afterLf = s.AfterLf, afterCr = s.AfterCr;
+  LineNode* out = part.Lines() + part.Count;
+  bool more = true;
+  // One chunk of the block at c, whatever it holds; false once the part is done.
+  auto chunk = [&](size_t c) {
+    StopBits b = Bits(bytes + c);
+    size_t held = n - c < 64 ? n - c : 64;
+    uint64_t data = held < 64 ? (uint64_t{1} << held) - 1 : ~uint64_t{0};
+    uint64_t cr = b.Cr & data, lf = b.Lf & data;
+    uint64_t starts = (lf << 1 | afterLf) | ((cr << 1 | afterCr) & ~lf);
+    afterLf = (lf >> (held - 1)) & 1;
+    afterCr = (cr >> (held - 1)) & 1;
+    // The byte before the share (a part's first block begins there) only tells what
+    // follows it.
+    uint64_t mine = c == 0 && offset < s.Begin ? data & ~uint64_t{1} : data;
+    starts &= mine;
+    if (uint64_t eof = b.Eof & mine) {
+      // Nothing at or after the first 26 is a line.
+      int e = __builtin_ctzll(eof);
+      starts &= (uint64_t{1} << e) - 1;
       s.Ended = true;
-      return false;
+      s.EndAt = offset + c + static_cast<uint64_t>(e);
+      more = false;
     }
-    i = stop + 1;
-    s.AtStart = true;
-    if (b == 13) {
-      if (i < n) {
-        if (buf[i] == 10) ++i;
+    for (; starts; starts &= starts - 1) {
+      uint64_t at = offset + c + static_cast<uint64_t>(__builtin_ctzll(starts));
+      if (Fast) {
+        (out++)->Start = static_cast<uint32_t>(at);
+      } else if (part.Count + uint64_t{1} > load.Room) {
+        ++part.Count;  // counted, not kept: the load cannot fit
+        s.Full = true;
+        return more = false;
       } else {
-        s.AfterCR = true;
+        AddStart(part, at);
       }
     }
+    return more;
+  };
+  size_t c = 0;
+  if (offset < s.Begin && n > 0) {
+    chunk(0);
+    c = 64;
   }
+  if (Fast) {
+    // Whole chunks without a 26: four starts written whether or not there are so many
+    // (the table has room past its count), so that how many lines a chunk holds costs no
+    // guess.
+    for (; more && c + 64 <= n; c += 64) {
+      StopBits b = Bits(bytes + c);
+      if (b.Eof) break;
+      uint64_t starts = (b.Lf << 1 | afterLf) | ((b.Cr << 1 | afterCr) & ~b.Lf);
+      afterLf = b.Lf >> 63;
+      afterCr = b.Cr >> 63;
+      auto at = static_cast<uint32_t>(offset + c);
+      auto count = static_cast<size_t>(__builtin_popcountll(starts));
+      constexpr uint64_t Top = uint64_t{1} << 63;
+      for (int k = 0; k < 4; ++k) {
+        out[k].Start = at + static_cast<uint32_t>(__builtin_ctzll(starts | Top));
+        starts &= starts - 1;
+      }
+      if (count > 4) {
+        for (LineNode* rest = out + 4; starts; starts &= starts - 1) {
+          (rest++)->Start = at + static_cast<uint32_t>(__builtin_ctzll(starts));
+        }
+      }
+      out += count;
+    }
+  }
+  // The rest a chunk at a time: the block's last, one with a 26, or every one near the
+  // heap's end.
+  for (; more && c < n; c += 64) chunk(c);
+  if (Fast) part.Count = static_cast<uint32_t>(out - part.Lines());
+  s.AfterLf = afterLf != 0;
+  s.AfterCr = afterCr != 0;
+  return more;
 }
 
-// RunWithStopMask builds the scan once for each form of the block scan.
+template <StopBitsFn Bits>
+__attribute__((always_inline)) inline bool ScanWith(PartScan& s, const PartsLoad& load,
+                                                    const uint8_t* bytes, size_t n,
+                                                    uint64_t offset) {
+  LinePart& part = s.Lines;
+  const size_t most = (part.Count + n + 64) * sizeof(LineNode);
+  auto high = static_cast<uint32_t>(offset >> 32);
+  bool fast = part.Count + uint64_t{n} + 64 <= load.Room && high == (offset + n) >> 32 &&
+              !part.Highs.empty() && part.Highs.back().High == high;
+  if (fast && most > part.Space.Bytes && !GrowTable(part.Space, most)) {
+    RunError(OutOfMemoryCode, SiteAllocateOutside);
+  }
+  return fast ? ScanWith<Bits, true>(s, load, bytes, n, offset)
+              : ScanWith<Bits, false>(s, load, bytes, n, offset);
+}
+
+// RunWithStopBits builds the scan once for each form of the block scan.
 struct PartBlock {
   PartScan& Scan;
-  PartsLoad& Load;
+  const PartsLoad& Load;
   const uint8_t* Bytes;
   size_t Count;
   uint64_t Offset;
   bool More;
 
-  template <StopMaskFn Mask>
+  template <StopBitsFn Bits>
   __attribute__((always_inline)) inline void Run() {
-    More = ScanWith<Mask>(Scan, Load, Bytes, Count, Offset);
+    More = ScanWith<Bits>(Scan, Load, Bytes, Count, Offset);
   }
 };
 
 bool TakePartBlock(void* context, int part, const uint8_t* bytes, size_t count, uint64_t offset) {
   auto& load = *static_cast<PartsLoad*>(context);
-  if (part > load.EndedIn.load(std::memory_order_relaxed)) return false;
-  PartScan& s = load.Scans[static_cast<size_t>(part)];
-  PartBlock block{s, load, bytes, count, offset, false};
-  RunWithStopMask(block);
-  if (s.Ended) {
-    int ended = load.EndedIn.load(std::memory_order_relaxed);
-    while (part < ended && !load.EndedIn.compare_exchange_weak(ended, part)) {
-    }
-  }
+  PartBlock block{load.Scans[static_cast<size_t>(part)], load, bytes, count, offset, false};
+  RunWithStopBits(block);
   return block.More;
+}
+
+// Weighs what the parts have found so far, with the other parts held off: once the lines
+// that are surely in the text (those of the parts read to their end without a 26, and of
+// the first part after them) are more than the heap has room for, the load cannot fit
+// and every part stops; a part after the one a 26 ended the text in stops too.
+PartsVerdict SettleParts(void* context, int part, bool ended) {
+  auto& load = *static_cast<PartsLoad*>(context);
+  PartScan& s = load.Scans[static_cast<size_t>(part)];
+  s.SeenLines = s.Lines.Count;
+  s.SeenDone = ended || s.Ended || s.Full;
+  s.SeenEnded = s.Ended;
+  uint64_t sure = 0;
+  for (const PartScan& p : load.Scans) {
+    sure += p.SeenLines;
+    if (sure > load.Room) {
+      load.OutOfRoom = true;
+      return PartsVerdict::StopAll;
+    }
+    if (!p.SeenDone || p.SeenEnded) break;
+  }
+  for (int k = 0; k < part; ++k) {
+    if (load.Scans[static_cast<size_t>(k)].SeenEnded) return PartsVerdict::StopPart;
+  }
+  return s.SeenDone ? PartsVerdict::StopPart : PartsVerdict::GoOn;
 }
 
 constexpr uint64_t MinPartBytes = uint64_t{2} << 20;
 constexpr int MostParts = 8;
 
 int PartsFor(uint64_t length) {
-  int parts = LoaderParts;
+  int parts = CurrentRun.LoaderParts;
   if (parts <= 0) {
-    cpu_set_t set;
-    int processors = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
     uint64_t bySize = length / MinPartBytes;
+    int processors = ProcessorCount();
     parts = static_cast<int>(bySize < static_cast<uint64_t>(processors) ? bySize : processors);
     if (parts > MostParts) parts = MostParts;
   }
@@ -384,87 +562,63 @@ int PartsFor(uint64_t length) {
   return parts < 1 ? 1 : parts;
 }
 
-// Adds first to the numbers of a part's records.
-void Renumber(const PartScan& s, uint32_t first) {
-  for (const RecordChunk& chunk : s.Chunks) {
-    for (size_t k = 0; k < chunk.Count; ++k) chunk.First[k].Number += first;
-  }
-}
-
-enum class PartsOutcome { Loaded, Broken, OutOfRoom };
-
-// A regular file in parts, read at once.
-PartsOutcome LoadInParts(TextFile& file, std::string_view name, LineNode*& head) {
-  const size_t room = HeapLargestFree() / sizeof(LineNode);
-  int parts = PartsFor(file.Length);
+// A regular file in parts, read at once; false when Ctrl-Break stopped the reading.
+bool LoadInParts(TextFile& file, std::string_view name) {
+  // The first line's record is taken before anything is read, without the test.
+  if (HeapLargestFree() < LineRecordBytes) RunError(OutOfMemoryCode, SiteAllocate);
   PartsLoad load;
+  // Line numbers are 32 bits: more lines than that do not fit whatever the cap.
+  load.Room = std::min<uint64_t>(HeapLargestFree() / LineRecordBytes, UINT32_MAX - 64);
+  const int parts = PartsFor(file.Length);
   load.Scans.resize(static_cast<size_t>(parts));
-  std::vector<uint64_t> from(static_cast<size_t>(parts));
+  std::vector<uint64_t> from(static_cast<size_t>(parts)), to(static_cast<size_t>(parts));
   for (int i = 0; i < parts; ++i) {
     PartScan& s = load.Scans[static_cast<size_t>(i)];
-    if (i + 1 < parts) {
-      s.Limit = file.Length * static_cast<uint64_t>(i + 1) / static_cast<uint64_t>(parts);
-    }
-    if (i == 0) {
-      // The first line is there even in an empty file.
-      s.FirstStart = 0;
-      BeginRecord(s, load);
-    } else {
-      s.Seeking = true;
-      from[static_cast<size_t>(i)] =
-          file.Length * static_cast<uint64_t>(i) / static_cast<uint64_t>(parts) - 1;
-    }
+    // Made here, not on the helper: a helper that takes memory from the library gets a
+    // heap of its own, 64 MB of address space.
+    s.Lines.Highs.reserve(4);
+    s.Begin = file.Length * static_cast<uint64_t>(i) / static_cast<uint64_t>(parts);
+    s.Limit = file.Length * static_cast<uint64_t>(i + 1) / static_cast<uint64_t>(parts);
+    from[static_cast<size_t>(i)] = i == 0 ? 0 : s.Begin - 1;
+    to[static_cast<size_t>(i)] = s.Limit;
   }
-  if (!ReadFileParts(file, from.data(), parts, TakePartBlock, &load)) return PartsOutcome::Broken;
+  // The first line is there even in an empty file.
+  AddStart(load.Scans.front().Lines, 0);
+  PartsRead read;
+  read.Parts = parts;
+  read.From = from.data();
+  read.To = to.data();
+  read.Take = TakePartBlock;
+  read.Settle = SettleParts;
+  read.Context = &load;
+  if (!ReadFileParts(file, read)) return false;
   // The parts that hold lines, up to the one a 26 ended the text in.
-  std::vector<const PartScan*> kept;
-  std::vector<uint32_t> before;
   uint64_t total = 0;
-  bool shortOfRoom = false;
-  for (const PartScan& s : load.Scans) {
-    if (s.First) {
-      kept.push_back(&s);
-      before.push_back(static_cast<uint32_t>(total));
+  Store.End = file.Length;
+  for (PartScan& s : load.Scans) {
+    total += s.Lines.Count;
+    if (s.Lines.Count > 0 && !s.Full) {
+      s.Lines.First = static_cast<uint32_t>(total - s.Lines.Count + 1);
+      Store.Parts.push_back(s.Lines);
+      s.Lines.Space = Table{};  // the store's now
     }
-    total += s.Lines;
-    shortOfRoom = shortOfRoom || s.OutOfRoom;
-    if (s.Ended) break;  // even with no line of its own: a 26 at its first line start
-  }
-  if (shortOfRoom) {
-    // The lines are all counted: when they cannot fit, taking the records one by one
-    // would end with the message too. When they can (the parts' chunks left gaps near
-    // the heap's end), the one pass takes them.
-    if (room > 0 && total > room) {
-      SetBackground(0);
-      ClearWindow();
-      FatalStop("Insufficient memory to load : '", name);
+    if (s.Ended) {
+      Store.End = s.EndAt;
+      break;
     }
-    return PartsOutcome::OutOfRoom;
   }
-  for (size_t k = 1; k < kept.size(); ++k) {
-    kept[k - 1]->Open->Next = kept[k]->First;
-    kept[k]->First->Prev = kept[k - 1]->Open;
-  }
-  {
-    std::vector<std::thread> helpers;
-    for (size_t k = 2; k < kept.size(); ++k) {
-      helpers.emplace_back(Renumber, std::cref(*kept[k]), before[k]);
-    }
-    if (kept.size() > 1) Renumber(*kept[1], before[1]);
-    for (std::thread& helper : helpers) helper.join();
-  }
-  head = kept.front()->First;
-  LinesHead = head;
-  LinesTail = kept.back()->Open;
-  LinesTail->Next = nullptr;
-  return PartsOutcome::Loaded;
+  // Taking the records one by one would have ended with the message too.
+  if (load.OutOfRoom || total > load.Room) OutOfRoom(name);
+  HeapCharge(static_cast<size_t>(total) * LineRecordBytes);
+  Store.FromFile = true;
+  Store.File = file;
+  return true;
 }
 
 }  // namespace
 
-int LoaderParts = 0;
-
 void LoadTextFile(std::string_view name, LineNode*& head) {
+  ReleaseLines();
   TextFile file;
   OpenTextFile(file, name);
   if (file.TooLarge) {
@@ -474,17 +628,22 @@ void LoadTextFile(std::string_view name, LineNode*& head) {
     FatalStop("Insufficient memory to load : '", name);
   }
   bool decoded = ReadsAsUtf8(file, CharsetFromSetting(CurrentRun.Charset));
-  PartsOutcome outcome = PartsOutcome::OutOfRoom;
-  if (!decoded && !file.Waits && LoaderParts >= 0) {
-    HeapMarkValue mark = HeapTakeMark();
-    outcome = LoadInParts(file, name, head);
-    // Near the end of the heap the parts' chunks leave gaps; one pass, asking the heap
-    // before every record, takes the lines that fit only so.
-    if (outcome == PartsOutcome::OutOfRoom) HeapRelease(mark);
+  Store.Decoded = decoded;
+  if (!file.Waits && CurrentRun.LoaderParts >= 0) {
+    if (!LoadInParts(file, name)) {
+      // A Ctrl-Break stopped the reading; the run ends below.
+      CloseTextFile(file);
+      CheckBreak();
+    }
+  } else {
+    LoadInOnePass(file, name, decoded);
+    CloseTextFile(file);
   }
-  if (outcome == PartsOutcome::OutOfRoom) LoadInOnePass(file, name, head, decoded);
-  CloseTextFile(file);
   // A Ctrl-Break during the load stopped the reading; the run ends here, before the
   // part of the file that was read could be shown.
   CheckBreak();
+  LinePart& last = Store.Parts.back();
+  LinesHead = Store.Parts.front().Lines();
+  LinesTail = last.Lines() + last.Count - 1;
+  head = LinesHead;
 }

@@ -1,6 +1,7 @@
 // Text search: forward from the top line, the top line first, blind to the case of the
 // letters the run's code page pairs (only a-z in code page 437).
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "dialogs/dialogs.h"
@@ -18,18 +19,36 @@ Text255 UpperCased(std::string_view s) {
   return out;
 }
 
-// Whether the upper-cased text of line holds wanted (already upper-cased). The record's
-// 80 bytes are folded into a local copy as UpperCased would fold them (all 80 at once,
-// which the compiler turns into a few vector steps), without building a 255-byte record
-// per line: a search may walk millions of lines.
+// Whether the upper-cased text of line holds wanted (already upper-cased, not empty). The
+// line's bytes are folded into a local copy as UpperCased would fold them, and the places
+// where both the first and the last byte of wanted fit are marked in one pass; only those
+// are compared whole. Each pass is over all 80 bytes at once, which the compiler turns
+// into a few vector steps, without building a 255-byte record per line: a search may walk
+// millions of lines, and in upper case the first letter alone fits nearly everywhere.
 bool Holds(const LineNode* line, std::string_view wanted) {
-  size_t n = line->Text.Length;
-  if (n < wanted.size()) return false;
-  char folded[80];
-  for (size_t i = 0; i < 80; ++i) {
-    folded[i] = static_cast<char>(FoldCase(line->Text.Chars[i]));
+  std::string_view text = LineText(line);
+  const size_t n = text.size(), m = wanted.size();
+  if (n < m) return false;
+  constexpr size_t Longest = 16;  // the prompt admits 12
+  uint8_t bytes[80 + Longest] = {}, folded[80 + Longest], fits[80];
+  std::memcpy(bytes, text.data(), n);
+  for (size_t i = 0; i < 80 + Longest; ++i) folded[i] = FoldCase(bytes[i]);
+  if (m > Longest) {
+    std::string_view all(reinterpret_cast<const char*>(folded), n);
+    return all.find(wanted) != std::string_view::npos;
   }
-  return std::string_view(folded, n).find(wanted) != std::string_view::npos;
+  const auto first = static_cast<uint8_t>(wanted.front()),
+             last = static_cast<uint8_t>(wanted.back());
+  for (size_t i = 0; i < 80; ++i) {
+    fits[i] = static_cast<uint8_t>((folded[i] == first) & (folded[i + m - 1] == last));
+  }
+  const uint8_t* end = fits + (n - m + 1);
+  for (const uint8_t* at = fits;
+       (at = static_cast<const uint8_t*>(std::memchr(at, 1, end - at)));) {
+    if (std::memcmp(folded + (at - fits), wanted.data(), m) == 0) return true;
+    ++at;
+  }
+  return false;
 }
 
 }  // namespace
@@ -40,8 +59,8 @@ void SearchForward(std::string_view text) {
   auto matches = [&](const LineNode* line) { return Holds(line, wanted); };
   LineNode* p = Viewer.TopLine;
   bool found = matches(p);
-  while (!found && p->Next) {
-    p = p->Next;
+  for (LineNode* next; !found && (next = NextLine(p));) {
+    p = next;
     found = matches(p);
   }
   if (found) {

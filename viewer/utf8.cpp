@@ -14,11 +14,6 @@ namespace {
 // How much of a regular file decides whether it is read as UTF-8.
 constexpr size_t LookBytes = size_t{256} << 10;
 
-struct DecodingState {
-  bool AtFileStart = false;  // set when a file is to be decoded, until its first line is read
-};
-DecodingState Decoding;
-
 // The glyph byte of a decoded character beyond ASCII: "?" where the run's code page has none,
 // or where the console would act on the byte instead of drawing it (bell, backspace,
 // tab, the line ends).
@@ -74,9 +69,9 @@ void LookAt(Utf8Look& look, const uint8_t* bytes, size_t length) {
 
 }  // namespace
 
-void ResetDecoding() {
-  Decoding = {};
-}
+// The decoding keeps nothing between lines: each line is told whether it is the file's
+// first, whose byte-order mark is dropped.
+void ResetDecoding() {}
 
 CharsetChoice CharsetFromSetting(std::string_view value) {
   auto is = [&](std::string_view name) {
@@ -121,19 +116,17 @@ bool ReadsAsUtf8(TextFile& file, CharsetChoice choice) {
       if (look.Decoder.Need > 0 && look.Seen == file.Length) return false;
     }
   }
-  Decoding.AtFileStart = true;
   return true;
 }
 
-void ReadDecodedLine(TextFile& file, Counted<80>& text) {
+void ReadDecodedLine(TextFile& file, Counted<80>& text, bool first) {
   size_t length = 0;
   Utf8Decoder d;
   uint8_t stop = 0;
   // A byte-order mark is dropped only as the file's very first character. It is found
   // as a decoded character rather than as three bytes, so that a read that brings fewer
   // than three bytes (a pipe, a short block) cannot hide it.
-  bool markMayCome = Decoding.AtFileStart;
-  Decoding.AtFileStart = false;
+  bool markMayCome = first;
   auto put = [&](uint8_t glyph) {
     markMayCome = false;
     if (length < 80) text.Chars[length++] = glyph;

@@ -21,14 +21,15 @@ CharsetChoice CharsetFromSetting(std::string_view value);  // case does not matt
 bool LooksLikeUtf8(const uint8_t* bytes, size_t length, bool cut);
 
 // Decides how the file just opened is read: from its first 256 KiB (the whole file when
-// it is shorter), or a pipe's first read. A decoded file's byte-order mark is skipped.
+// it is shorter), or a pipe's first read.
 bool ReadsAsUtf8(TextFile& file, CharsetChoice choice);
 
 // Reads one line by the loader's rules (a CR, a lone LF or CR LF ends it, byte 26 ends
 // the file, characters past the 80th are skipped), decoding UTF-8 into glyphs. A byte
 // that is not part of a well-formed character, and a character that has no glyph, or
 // whose glyph byte the console would act on (bell, backspace, tab, line ends), gives "?".
-void ReadDecodedLine(TextFile& file, Counted<80>& text);
+// first: the file's first line, whose byte-order mark is skipped.
+void ReadDecodedLine(TextFile& file, Counted<80>& text, bool first);
 
 // Puts the decoding's state back as a fresh run has it.
 void ResetDecoding();

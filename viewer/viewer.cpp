@@ -42,7 +42,7 @@ std::string BarString(int n) {
 
 void DrawProgress() {
   double position =
-      static_cast<double>(Viewer.TopLine->Number) / static_cast<double>(Viewer.LineCount);
+      static_cast<double>(LineNumber(Viewer.TopLine)) / static_cast<double>(Viewer.LineCount);
   int filled = static_cast<int>(std::floor(position * 20 + 0.5));
   MoveCursor(15, 25);
   SetBackground(1);
@@ -80,10 +80,10 @@ void DrawLine(std::string_view text) {
 void DrawPage() {
   MoveCursor(1, 1);
   int n = 0;
-  for (LineNode* p = Viewer.TopLine; p && n < TextRows; p = p->Next) {
+  for (LineNode* p = Viewer.TopLine; p && n < TextRows; p = NextLine(p)) {
     ++n;
     ClearToLineEnd();
-    DrawLine(p->Text.View());
+    DrawLine(LineText(p));
   }
   for (; n < TextRows; ++n) {
     ClearToLineEnd();
@@ -95,53 +95,55 @@ namespace {
 
 void StepUp() {
   std::memmove(VideoMemory + RowBytes, VideoMemory, MovedBytes);
-  Viewer.TopLine = Viewer.TopLine->Prev;
+  Viewer.TopLine = PrevLine(Viewer.TopLine);
   MoveCursor(1, 1);
   ClearToLineEnd();
-  DrawLine(Viewer.TopLine->Text.View());
+  DrawLine(LineText(Viewer.TopLine));
 }
 
 void StepDown() {
   std::memmove(VideoMemory, VideoMemory + RowBytes, MovedBytes);
-  Viewer.TopLine = Viewer.TopLine->Next;
+  Viewer.TopLine = NextLine(Viewer.TopLine);
+  const uint32_t top = LineNumber(Viewer.TopLine);
   LineNode* p = Viewer.TopLine;
-  while (p->Number < Viewer.TopLine->Number + 23 && p->Next) p = p->Next;
+  for (LineNode* next; LineNumber(p) < top + 23 && (next = NextLine(p));) p = next;
   MoveCursor(1, 24);
   ClearToLineEnd();
-  if (p->Number == Viewer.TopLine->Number + 23) DrawLine(p->Text.View());
+  if (LineNumber(p) == top + 23) DrawLine(LineText(p));
 }
 
 // The six movement keys and F1; the others do nothing and leave the bar flag alone.
 void ExtendedKey(uint8_t code) {
-  auto move = [](bool can) {
+  auto move = [](const LineNode* to) {
+    bool can = to != nullptr;
     Viewer.RedrawBar = can;
     return can;
   };
   switch (code) {
     case ScanUp:
-      if (move(Viewer.TopLine->Prev)) StepUp();
+      if (move(PrevLine(Viewer.TopLine))) StepUp();
       break;
     case ScanDown:
-      if (move(Viewer.TopLine->Next)) StepDown();
+      if (move(NextLine(Viewer.TopLine))) StepDown();
       break;
     case ScanPgUp:
-      if (move(Viewer.TopLine->Prev)) {
-        for (int i = 0; i < 23 && Viewer.TopLine->Prev; ++i) StepUp();
+      if (move(PrevLine(Viewer.TopLine))) {
+        for (int i = 0; i < 23 && PrevLine(Viewer.TopLine); ++i) StepUp();
       }
       break;
     case ScanPgDn:
-      if (move(Viewer.TopLine->Next)) {
-        for (int i = 0; i < 23 && Viewer.TopLine->Next; ++i) StepDown();
+      if (move(NextLine(Viewer.TopLine))) {
+        for (int i = 0; i < 23 && NextLine(Viewer.TopLine); ++i) StepDown();
       }
       break;
     case ScanHome:
-      if (move(Viewer.TopLine->Prev)) {
+      if (move(PrevLine(Viewer.TopLine))) {
         Viewer.TopLine = LinesHead;
         DrawPage();
       }
       break;
     case ScanEnd:
-      if (move(Viewer.TopLine->Next)) {
+      if (move(NextLine(Viewer.TopLine))) {
         Viewer.TopLine = LinesTail;
         DrawPage();
       }
@@ -161,12 +163,9 @@ void RunViewer(LineNode* first) {
   Uncrunch(Screens.StatusBar.Bytes, 3840, Screens.StatusBar.Length);
   Viewer.TopLine = first;
   Viewer.RedrawBar = true;
-  // The chain never changes while it is viewed, so its end is found once: from the
-  // loader when this is the chain it built, else by walking it.
-  if (first != LinesHead) LinesTail = first;
-  LinesHead = first;
-  while (LinesTail->Next) LinesTail = LinesTail->Next;
-  Viewer.LineCount = LinesTail->Number;
+  // The lines never change while they are viewed, so their count is found once, from
+  // the last line the loader found.
+  Viewer.LineCount = LineNumber(LinesTail);
   ViewerColors();
   DrawPage();
   for (;;) {

@@ -15,7 +15,6 @@
 // the page (or picked) are written under /dropped and the run starts again there.
 // Nothing leaves the page. The font is the console font, embedded at build time.
 #include <emscripten.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,7 +40,6 @@
 #include "platform/scancodes.h"
 #include "platform/utf8.h"
 #include "shell/program.h"
-#include "viewer/lines.h"
 
 namespace {
 
@@ -349,26 +347,13 @@ void FrontStderr(std::string_view text) {
   WebText(std::string(text).c_str());
 }
 
-// The page's C library has no processor affinity. The loader asks for it only to choose
-// how many parts to read a file in, and a page reads in one pass (LoaderParts is -1
-// below), so these only stand in for the link: one processor.
-extern "C" int sched_getaffinity(pid_t, size_t, cpu_set_t* set) {
-  CPU_ZERO(set);
-  CPU_SET(0, set);
-  return 0;
-}
-extern "C" int __sched_cpucount(size_t, const cpu_set_t*) {
-  return 1;
-}
-
 // Runs the program on the sample pack, and again each time the page asks: after the
 // exit screen, or among files dropped on the page. A single dropped file that the
 // lister's mask would not show is opened in the viewer, as "zelview FILE" would.
 int main() {
-  // A page's memory is the browser's: a cap far below the terminal's. And a page has
-  // one thread: a file is read in one pass, as a pipe is.
-  const RunSettings settings = RunSettingsFrom("64M", nullptr);
-  LoaderParts = -1;
+  // The terminal's cap: a page keeps 4 bytes a line of a dropped file (where it starts),
+  // so the ten million lines that cap holds take 40 MB of the page's memory.
+  const RunSettings settings = RunSettingsFrom(nullptr, nullptr);
   if (int error = SetCurrentDirectory("/pack"))
     std::fprintf(stderr, "/pack: %s\n", std::strerror(error));
   std::vector<std::string> words;

@@ -2,7 +2,9 @@
 # End-to-end, bad input (the cheap cases; the whole table is in the README): every byte,
 # no line ends, byte 26, hostile links and names, a FIFO, /dev/zero, a socket, a file
 # whose reads hang, the user's own terminal as the file, a directory as the file,
-# standard output not a terminal.
+# standard output not a terminal; the loader's faults (too little address space, no
+# helper threads, memory refused to a helper, lines then a hole, a file growing as it
+# loads) and a file cut short, replaced or unreadable while it is viewed.
 #
 #   bad_input.sh ZELVIEW PACKDIR MODEL_DUMP FAULT_SHIM
 . "$(dirname "$0")/lib.sh"
@@ -119,4 +121,94 @@ expect_exit 255 "a directory as the file"
 start xterm-256color truecolor sh -c "exec \"\$0\" SIXTY.ZEL > out.txt" "$zelview"
 expect_screen "zelview" "stdout not a terminal: the message"
 expect_exit 1 "stdout not a terminal"
+
+# The loader's faults, and a file that changes while it is viewed.
+mkdir -p "$work/load"
+# Lines of many parts, with the memory the cap leaves under the README's address-space
+# limit too small for them: the message, not an abort for a thread that cannot start.
+seq -f 'line %09.0f of it' 3000000 > "$work/load/THREEM.ZEL"
+here=$work/load start xterm-256color truecolor sh -c 'ulimit -v 200000 && exec "$0" THREEM.ZEL' "$zelview"
+expect_screen "Insufficient memory to load : 'THREEM.ZEL'" "3 M lines under ulimit -v"
+expect_exit 255 "3 M lines under ulimit -v"
+if [ -n "$shim" ]; then
+  # No thread can start: the parts are read by the program's own thread.
+  here=$work/load start xterm-256color truecolor env LD_PRELOAD="$shim" ZELSHIM_NO_THREADS=1 "$zelview" THREEM.ZEL
+  expect_row 25 "F1-Help" "no thread starts: the file is shown"
+  expect_row 1 "line 000000001 of it" "no thread starts: its first line"
+  keys End
+  expect_row 1 "line 003000000 of it" "no thread starts: End"
+  keys Escape
+  expect_exit 0 "no thread starts"
+  # A block the library cannot give for the parts' reading: the run-time failure, not an
+  # abort.
+  here=$work/load start xterm-256color truecolor env LD_PRELOAD="$shim" ZELSHIM_NEW_LIMIT=32768 "$zelview" THREEM.ZEL
+  expect_screen "Runtime error 203 at 2000:0002." "operator new refused for the parts"
+  expect_exit 203 "operator new refused for the parts"
+fi
+rm -f "$work/load/THREEM.ZEL"
+
+# Lines that cannot fit followed by a hole to 40 GiB: the message as soon as the lines
+# read so far cannot fit, not after reading the hole.
+seq -f 'row %g' 20000 > "$work/load/HOLE.ZEL"
+truncate -s 40G "$work/load/HOLE.ZEL"
+began=$(date +%s%N)
+here=$work/load start xterm-256color truecolor env ZELVIEW_MEMORY=1M "$zelview" HOLE.ZEL
+if wait_for "Insufficient memory to load : 'HOLE.ZEL'"; then
+  took=$((($(date +%s%N) - began) / 1000000))
+  if [ "$took" -lt 2000 ]; then ok; else bad "the message after a hole took $took ms"; fi
+else
+  bad "lines and a hole: no message"
+fi
+expect_exit 255 "lines and a hole"
+rm -f "$work/load/HOLE.ZEL"
+
+# A file in UTF-8 that another program appends to faster than it is read (a preloaded
+# library appends before every read): it is read up to the length it had when opened.
+if [ -n "$shim" ]; then
+  { printf '\342\224\214 Growing\r\n'; seq 1 100; } > "$work/load/GROW.ZEL"
+  here=$work/load start xterm-256color truecolor env LD_PRELOAD="$shim" ZELSHIM_GROW_ON_READ="$work/load/GROW.ZEL" "$zelview" GROW.ZEL
+  expect_row 1 "┌ Growing" "a file growing while it loads is shown"
+  keys End
+  expect_row 1 "100" "a file growing while it loads ends where it ended when opened"
+  keys Escape
+  expect_exit 0 "a file growing while it loads"
+  rm -f "$work/load/GROW.ZEL"
+fi
+
+# Changed while viewed: cut short, the rows past its new end blank; replaced under its
+# name, the file that was opened stays.
+for i in $(seq 1 200); do printf 'Line %d\r\n' "$i"; done > "$work/load/CUT.ZEL"
+here=$work/load start xterm-256color truecolor "$zelview" CUT.ZEL
+expect_row 1 "Line 1" "cut short: before"
+: > "$work/load/CUT.ZEL"
+sleep 0.3  # past the block read for the first page
+keys End
+expect_row 25 "F1-Help" "cut short: End"
+if [ -z "$(row 1 | tr -d ' ')" ]; then ok; else bad "cut short: the last line shows \"$(row 1)\""; fi
+keys Home
+expect_gone "Line 1" "cut short: Home shows the file as it now is"
+keys Escape
+expect_exit 0 "cut short while viewed"
+for i in $(seq 1 200); do printf 'Line %d\r\n' "$i"; done > "$work/load/SWAP.ZEL"
+here=$work/load start xterm-256color truecolor "$zelview" SWAP.ZEL
+expect_row 1 "Line 1" "replaced: before"
+printf 'another file\r\n' > "$work/load/other"
+mv "$work/load/other" "$work/load/SWAP.ZEL"
+sleep 0.3
+keys End
+expect_row 1 "Line 200" "replaced: End shows the file that was opened"
+keys Escape
+expect_exit 0 "replaced while viewed"
+if [ -n "$shim" ]; then
+  # Its disk gone: the read's run-time failure.
+  for i in $(seq 1 200); do printf 'Line %d\r\n' "$i"; done > "$work/load/DISK.ZEL"
+  here=$work/load start xterm-256color truecolor env LD_PRELOAD="$shim" ZELSHIM_READ_FAILS_WHEN="$work/load/gone" "$zelview" DISK.ZEL
+  expect_row 1 "Line 1" "disk gone: before"
+  : > "$work/load/gone"
+  sleep 0.3
+  keys End
+  expect_screen "Runtime error 030 at 1000:0002." "disk gone: the report"
+  expect_screen "zelview: $work/load/DISK.ZEL: Input/output error" "disk gone: what and why"
+  expect_exit 30 "disk gone while viewed"
+fi
 finish

@@ -6,9 +6,18 @@
 // - ZELSHIM_READDIR_EIO_AFTER=N: readdir fails with EIO after N entries;
 // - ZELSHIM_OPENDIR_ERRNO=E: opendir fails with errno E;
 // - ZELSHIM_SLOW_READ=SECONDS: every positioned read (how the loader reads a regular file)
-//   first sleeps that long, as on a stuck network file system.
+//   first sleeps that long, as on a stuck network file system;
+// - ZELSHIM_READ_FAILS_WHEN=PATH: once PATH exists, every positioned read fails with EIO,
+//   as when the file's disk is gone;
+// - ZELSHIM_NO_THREADS=1: no thread can be started (EAGAIN), as under a limit on
+//   processes;
+// - ZELSHIM_GROW_ON_READ=PATH: every read of the file PATH first appends 64 KiB of lines to
+//   it (16 MiB in all), as another program writing faster than the file is read.
 #include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -43,6 +52,32 @@ Function* Real(const char* name) {
 }
 
 }  // namespace
+
+namespace {
+
+// Appends to the file ZELSHIM_GROW_ON_READ names when fd reads it.
+void GrowOnRead(int fd) {
+  static const char* path = std::getenv("ZELSHIM_GROW_ON_READ");
+  static long long grown = 0;
+  struct stat named, read_from;
+  if (!path || grown >= (16 << 20) || stat(path, &named) != 0 || fstat(fd, &read_from) != 0 ||
+      named.st_ino != read_from.st_ino || named.st_dev != read_from.st_dev) {
+    return;
+  }
+  static char lines[65536];
+  for (size_t i = 0; i < sizeof lines; ++i) lines[i] = i % 16 == 15 ? '\n' : 'm';
+  int out = open(path, O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (out < 0) return;
+  if (syscall(SYS_write, out, lines, sizeof lines) > 0) grown += sizeof lines;
+  close(out);
+}
+
+}  // namespace
+
+extern "C" ssize_t read(int fd, void* bytes, size_t length) {
+  GrowOnRead(fd);
+  return syscall(SYS_read, fd, bytes, length);
+}
 
 extern "C" ssize_t write(int fd, const void* bytes, size_t length) {
   if (fd == 1 && Eagain()) {
@@ -91,7 +126,12 @@ using PreadFn = ssize_t(int, void*, size_t, off_t);
 
 ssize_t SlowPread(PreadFn* real, int fd, void* buf, size_t count, off_t offset) {
   static const unsigned seconds = static_cast<unsigned>(Setting("ZELSHIM_SLOW_READ", 0));
+  static const char* fails_when = std::getenv("ZELSHIM_READ_FAILS_WHEN");
   if (seconds != 0) sleep(seconds);
+  if (fails_when && access(fails_when, F_OK) == 0) {
+    errno = EIO;
+    return -1;
+  }
   return real(fd, buf, count, offset);
 }
 
@@ -105,4 +145,13 @@ extern "C" ssize_t pread(int fd, void* buf, size_t count, off_t offset) {
 extern "C" ssize_t pread64(int fd, void* buf, size_t count, off_t offset) {
   static auto* real = Real<PreadFn>("pread64");
   return SlowPread(real, fd, buf, count, offset);
+}
+
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*),
+                              void* arg) {
+  static const bool refused = std::getenv("ZELSHIM_NO_THREADS") != nullptr;
+  using CreateFn = int(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+  static auto* real = Real<CreateFn>("pthread_create");
+  if (refused) return EAGAIN;
+  return real(thread, attr, start, arg);
 }

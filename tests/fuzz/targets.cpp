@@ -190,29 +190,30 @@ MemoryFile MakeMemoryFile(const uint8_t* data, size_t size) {
   return file;
 }
 
-// Checks the chain against the lines expected; decoded, byte 26 is the glyph of an
-// arrow, not the end of the file.
-void CheckChain(const LineNode* head, const std::vector<std::string>& expected, bool decoded) {
+// Checks the store's lines against the lines expected; decoded, byte 26 is the glyph of
+// an arrow, not the end of the file.
+void CheckLines(const std::vector<std::string>& expected, bool decoded, const char* how) {
   const LineNode* prev = nullptr;
   uint32_t number = 0;
-  for (const LineNode* node = head; node; node = node->Next) {
+  for (const LineNode* node = LinesHead; node; node = NextLine(node)) {
     ++number;
-    Check(node->Number == number, "loader", "line numbers are not 1..n");
-    Check(node->Prev == prev, "loader",
-          "Prev does not mirror Next at line " + std::to_string(number));
-    Check(node->Text.Length <= 80, "loader", "a line longer than 80");
-    std::string_view text = node->Text.View();
+    std::string at = std::string(how) + ", line " + std::to_string(number);
+    Check(LineNumber(node) == number, "loader", "line numbers are not 1..n, " + at);
+    Check(PrevLine(node) == prev, "loader", "the line before does not mirror the next, " + at);
+    std::string_view text = LineText(node);
+    Check(text.size() <= 80, "loader", "a line longer than 80, " + at);
     std::string_view stops =
         decoded ? std::string_view("\r\n", 2) : std::string_view("\x1A\r\n", 3);
     Check(text.find_first_of(stops) == std::string_view::npos, "loader",
-          "byte 26, CR or LF in line " + std::to_string(number));
+          "byte 26, CR or LF in the text, " + at);
     Check(number <= expected.size() && text == expected[number - 1], "loader",
-          "line " + std::to_string(number) + " differs from the plain reading");
+          "differs from the plain reading, " + at);
     prev = node;
   }
-  Check(
-      number == expected.size(), "loader",
-      std::to_string(number) + " lines, the plain reading has " + std::to_string(expected.size()));
+  Check(prev == LinesTail, "loader", std::string("the last line is not the store's last, ") + how);
+  Check(number == expected.size(), "loader",
+        std::to_string(number) + " lines, the plain reading has " +
+            std::to_string(expected.size()) + ", " + how);
 }
 
 // ---- The key decoder ---------------------------------------------------------------
@@ -357,11 +358,12 @@ void RunOnce(const std::vector<std::string>& words, const uint8_t* data, size_t 
 }  // namespace
 
 int FuzzLoader(const uint8_t* data, size_t size) {
-  // The first byte picks how the file is read: in one pass, or in 1 to 8 parts at once;
-  // the second the reader's block, 1 to 255 bytes or (0) its usual size, so that short
-  // inputs cross part edges and block edges everywhere. The rest is the file.
+  // The first byte picks in how many parts the store reads the file, 1 to 8; the second
+  // the reader's block, 1 to 255 bytes or (0) its usual size, so that short inputs cross
+  // part edges and block edges everywhere. The rest is the file, read so and in one pass,
+  // as a pipe is read, and both must give the plain reading's lines.
   if (size < 2) return 0;
-  LoaderParts = data[0] % 9 == 0 ? -1 : data[0] % 9;
+  const int parts = data[0] % 8 + 1;
   const size_t usualBlock = TextBlockBytes;
   if (data[1] != 0) TextBlockBytes = data[1];
   data += 2;
@@ -370,34 +372,40 @@ int FuzzLoader(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   // Read byte for byte, then decoded as UTF-8 whatever the bytes are.
   for (bool decoded : {false, true}) {
-    CurrentRun = RunSettingsFrom(nullptr, nullptr, decoded ? "utf-8" : "cp437");
     std::vector<std::string> expected =
         decoded ? ExpectedDecodedLines(bytes) : ExpectedLines(bytes);
     const size_t lines = expected.size();
-    HeadlessReset();
-    ResetPc();
-    ConsoleStart();
-    HeapStart(LoaderCapBytes);
-    LineNode* head = nullptr;
-    try {
-      LoadTextFile(file.Name, head);
-      Check(lines * sizeof(LineNode) <= LoaderCapBytes, "loader",
-            "loaded " + std::to_string(lines) + " lines, more than fit");
-      CheckChain(head, expected, decoded);
-    } catch (const ProgramEnd& end) {
-      // The only way a load of a readable file ends early is the memory running out, and
-      // then exactly when one more record does not fit.
-      Check(end.Status == 255, "loader",
-            "the load ended with status " + std::to_string(end.Status));
-      Check(lines * sizeof(LineNode) > LoaderCapBytes, "loader",
-            "out of memory with " + std::to_string(lines) + " lines");
-      Check(Headless.Teletype.find("Insufficient memory to load : '") != std::string::npos,
-            "loader", "ended without its message");
+    for (int way : {parts, -1}) {
+      CurrentRun = RunSettingsFrom(nullptr, nullptr, decoded ? "utf-8" : "cp437");
+      CurrentRun.LoaderParts = way;
+      const std::string how =
+          (way < 0 ? std::string("in one pass") : std::to_string(way) + " parts") +
+          (decoded ? ", decoded" : "");
+      HeadlessReset();
+      ResetPc();
+      ConsoleStart();
+      HeapStart(LoaderCapBytes);
+      LineNode* head = nullptr;
+      try {
+        LoadTextFile(file.Name, head);
+        Check(lines * LineRecordBytes <= LoaderCapBytes, "loader",
+              "loaded " + std::to_string(lines) + " lines, more than fit, " + how);
+        Check(head == LinesHead, "loader", "the head is not the store's first line, " + how);
+        CheckLines(expected, decoded, how.c_str());
+      } catch (const ProgramEnd& end) {
+        // The only way a load of a readable file ends early is the memory running out,
+        // and then exactly when one more record does not fit.
+        Check(end.Status == 255, "loader",
+              "the load ended with status " + std::to_string(end.Status) + ", " + how);
+        Check(lines * LineRecordBytes > LoaderCapBytes, "loader",
+              "out of memory with " + std::to_string(lines) + " lines, " + how);
+        Check(Headless.Teletype.find("Insufficient memory to load : '") != std::string::npos,
+              "loader", "ended without its message, " + how);
+      }
+      ReleaseFiles();
     }
-    ReleaseFiles();
   }
   CurrentRun = RunSettings{};
-  LoaderParts = 0;
   TextBlockBytes = usualBlock;
   close(file.Fd);
   return 0;

@@ -1,4 +1,5 @@
-// The heap: caps from the environment's text, marks and release, running out.
+// The heap: caps from the environment's text, marks and release, charges, running out, and
+// the tables beside it.
 #include "platform/heap.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,30 @@ TEST(Heap, MarksReleaseEverythingAfterThem) {
   EXPECT_EQ(HeapLargestFree(), (size_t{1} << 20) - HeapUsed());
 }
 
+// A charge counts against the cap like the records it stands for, takes no memory of the
+// arena, and goes with the marks.
+TEST(Heap, ChargesCountAgainstTheCapAndGoWithTheMarks) {
+  HeapStart(size_t{1} << 20);
+  void* a = HeapAllocate(1000);
+  HeapMarkValue mark = HeapTakeMark();
+  HeapCharge(500000);
+  EXPECT_EQ(HeapUsed(), mark + 500000);
+  EXPECT_EQ(HeapLargestFree(), (size_t{1} << 20) - 1000 - 500000);
+  HeapMarkValue inside = HeapTakeMark();
+  HeapCharge(1000);
+  HeapRelease(inside);
+  EXPECT_EQ(HeapUsed(), inside);
+  HeapRelease(mark);
+  EXPECT_EQ(HeapUsed(), mark);
+  EXPECT_EQ(static_cast<char*>(HeapAllocate(8)), static_cast<char*>(a) + 1000);
+  try {
+    HeapCharge(HeapLargestFree() + 8);
+    FAIL();
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.Report, "Runtime error 203 at 2000:0001.\n");
+  }
+}
+
 TEST(Heap, RunningOutIsARunTimeFailure) {
   HeapStart(4096);
   HeapAllocate(4000);
@@ -71,6 +96,22 @@ TEST(Heap, RunningOutIsARunTimeFailure) {
     EXPECT_EQ(end.Report, "Runtime error 203 at 2000:0001.\n");
     EXPECT_EQ(end.Detail, "");  // no file to name
   }
+}
+
+// A table keeps what it holds as it grows, wherever it moves, past the size where it
+// takes large pages and on.
+TEST(Heap, TablesKeepTheirBytesAsTheyGrow) {
+  Table table;
+  ASSERT_TRUE(GrowTable(table, 100));
+  for (int i = 0; i < 100; ++i) table.Base[i] = static_cast<unsigned char>(i);
+  for (size_t bytes : {size_t{3} << 20, size_t{9} << 20, size_t{40} << 20}) {
+    ASSERT_TRUE(GrowTable(table, bytes)) << bytes;
+    EXPECT_GE(table.Bytes, bytes);
+    table.Base[table.Bytes - 1] = 1;
+  }
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(table.Base[i], i);
+  FreeTable(table);
+  EXPECT_EQ(table.Base, nullptr);
 }
 
 }  // namespace

@@ -64,18 +64,21 @@ TEST(Search, FindsForwardFromTheTopLineWithoutRegardToCase) {
       {Search("caf\x82"), {20, false}},
       {Search("CAF\x90"), {1, true}},  // É is not folded to é
       {Search("hidden"), {1, true}},   // beyond the first 80 bytes
-      {Search(""), {1, false}},        // empty prompt: no search, no notice
+      {Search("t"), {5, false}},       // one letter
+      {Search("rxw"), {1, true}},      // its first and last letters fit "row", the middle not
+      {Search("harbour ligh"), {12, false}},  // as long as the prompt admits
+      {Search(""), {1, false}},               // empty prompt: no search, no notice
   };
   EachCase(cases, [](const Case& c) {
     Viewing run(c.In);
-    EXPECT_EQ(Viewer.TopLine->Number, c.Want.first);
+    EXPECT_EQ(LineNumber(Viewer.TopLine), c.Want.first);
     EXPECT_EQ(NoticeShown(), c.Want.second);
   });
 }
 
 TEST(Search, HitInTheLastLineFillsTheBar) {
   Viewing run(Search("last words"));
-  EXPECT_EQ(Viewer.TopLine->Number, 40u);
+  EXPECT_EQ(LineNumber(Viewer.TopLine), 40u);
   EXPECT_EQ(VideoRowText(1), "row 40 last words");
   for (int row = 2; row <= 24; ++row) EXPECT_EQ(VideoRowText(row), "") << row;
   for (int col = 15; col <= 34; ++col) EXPECT_EQ(VideoAttr(col, 25), 0x19) << col;
@@ -85,10 +88,10 @@ TEST(Search, NoticeLeavesTheScreenAndPassesOnAnExtendedKeysSecondCode) {
   // Del after the notice: its 83 reaches the viewer as "S", and the prompt opens again.
   Viewing miss(Search("nowhere") + std::vector<Key>{Ext(83), Plain('l'), Plain('i'), Plain('g'),
                                                     Plain('h'), Plain(13)});
-  EXPECT_EQ(Viewer.TopLine->Number, 12u);
+  EXPECT_EQ(LineNumber(Viewer.TopLine), 12u);
   // An arrow's second code is dropped by the viewer: the view stays.
   Viewing arrow(Search("nowhere") + std::vector<Key>{Ext(80)});
-  EXPECT_EQ(Viewer.TopLine->Number, 1u);
+  EXPECT_EQ(LineNumber(Viewer.TopLine), 1u);
   EXPECT_EQ(VideoRowText(13), "row 13");
 }
 

@@ -71,7 +71,7 @@ TEST(Viewer, MovementKeysOnThirtyLines) {
   EachCase(cases, [](const Case& c) {
     Viewing v(NumberedFile(30), c.In);
     EXPECT_EQ(v.Status, KeysRanOut);
-    EXPECT_EQ(Viewer.TopLine->Number, c.Want);
+    EXPECT_EQ(LineNumber(Viewer.TopLine), c.Want);
     // The block moves must leave exactly what a full redraw would show.
     ExpectPageFrom(c.Want, 30);
   });
@@ -90,7 +90,7 @@ TEST(Viewer, OtherKeysAreDroppedWithoutDrawing) {
                                Ext(83), Ext(82), Ext(60), Ext(68), Ext(134)});
   EXPECT_EQ(Headless.Frames.size(), 1u);
   EXPECT_TRUE(Viewer.RedrawBar);
-  EXPECT_EQ(Viewer.TopLine->Number, 1u);
+  EXPECT_EQ(LineNumber(Viewer.TopLine), 1u);
 }
 
 TEST(Viewer, ProgressBarOnAHundredLines) {
