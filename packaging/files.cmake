@@ -1,7 +1,7 @@
 # What `cmake --install` puts where, and the two Debian packages that `cpack` makes of it,
 # split as Debian would split them:
 #   zelview         (component terminal) the terminal viewer, its manual page, the zv
-#                   shell function, the README and the sample pack; it needs no font.
+#                   shell function, the README and doc/, and the sample pack; it needs no font.
 #   zelview-window  (component window) the window; it draws with console-data's font,
 #                   so installing the terminal viewer alone never asks console-data's
 #                   keymap question.
@@ -44,8 +44,13 @@ endif()
 install(FILES ${CMAKE_SOURCE_DIR}/doc/zv.sh DESTINATION ${CMAKE_INSTALL_DATADIR}/zelview
         COMPONENT terminal)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT terminal)
-# The README's pictures, where its links point.
+# The documents the README points to, and their pictures, where its links point.
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/doc/pictures DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc
+        COMPONENT terminal)
+install(FILES ${CMAKE_SOURCE_DIR}/doc/web-page.png ${CMAKE_SOURCE_DIR}/doc/packs.md
+        ${CMAKE_SOURCE_DIR}/doc/design.md ${CMAKE_SOURCE_DIR}/doc/testing.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc COMPONENT terminal)
+install(FILES ${CMAKE_SOURCE_DIR}/bench/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/bench
         COMPONENT terminal)
 # The sample pack, whole, so that an installed user has a pack to open; its ZELVIEW.ART
 # is also the example a pack's author starts from. When the program opens archives, the

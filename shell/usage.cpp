@@ -29,11 +29,12 @@ Keys
   info page   Up, Down glide one row; Esc back
   colours     Up, Down the text colour; Left, Right the background; Esc keeps
   help        Up, Down scroll; Esc closes
-  prompts     the field starts with the old text, the cursor on its first
-              character, and typing inserts: End then Backspace, or Del,
-              removes the old text; Left, Right, Home, End move; Enter or Esc
-              ends the edit
-  everywhere  Ctrl-C ends the run; Ctrl-Z suspends zelview
+  prompts     the mask (M) and tab (Tab) fields start with the old text, the
+              cursor on its first character, and typing inserts: End then
+              Backspace, or Del, removes the old text; the search field (S)
+              starts empty; Left, Right, Home, End move; Enter or Esc ends the
+              edit
+  everywhere  Ctrl-C or Ctrl-Break ends the run; Ctrl-Z suspends zelview
 
 Environment
   ZELVIEW_MEMORY    memory for a file's lines, such as 512M or 2G (default 1G)
@@ -50,6 +51,8 @@ Exit status
   0           a normal run, ended with Esc
   1           no terminal (zelview), or no window or font (zelview-window)
   255         "File not found", "Insufficient memory to load", or Ctrl-C
+  129, 131, 143
+              SIGHUP, SIGQUIT, SIGTERM; a crash signal: 128 + its number
   2-31, 203   a failing file, directory or archive operation ("Runtime error"):
               its code
 

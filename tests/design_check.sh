@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Holds the tree to the README's design drawing: each folder includes only the folders
+# Holds the tree to the design drawing in doc/design.md: each folder includes only the folders
 # below it; a front end reaches the machine only through platform/frontend.h; above
 # platform/ and frontends/ no file includes a system header or calls the system; the
 # current directory is named and changed in one place; no screen names a key or a
@@ -341,5 +341,5 @@ if [ $# -gt 0 ]; then
   done
 fi
 
-[ $failed -eq 0 ] && echo "design check: the tree matches the README's drawing"
+[ $failed -eq 0 ] && echo "design check: the tree matches doc/design.md's drawing"
 exit $failed

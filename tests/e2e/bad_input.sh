@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# End-to-end, bad input (the cheap cases; the whole table is in the README): every byte,
+# End-to-end, bad input (the cheap cases; the whole table is in doc/design.md): every byte,
 # no line ends, byte 26, hostile links and names, a FIFO, /dev/zero, a socket, a file
 # whose reads hang, the user's own terminal as the file, a directory as the file,
 # standard output not a terminal; the loader's faults (too little address space, no

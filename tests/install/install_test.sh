@@ -113,13 +113,16 @@ $(cat "$scratch/run.err")"
 }
 
 # The files (and links) of each package, relative to the root, one a line, sorted: the
-# terminal viewer's, with the README's pictures and the whole sample pack as SOURCE
+# terminal viewer's, with the README, the documents of doc/ and bench/README.md and their
+# pictures, and the whole sample pack as SOURCE
 # holds them, and the window's. An install puts both in place.
 terminal_files() {  # terminal_files SOURCE
   {
     printf '%s\n' usr/bin/zelview usr/share/man/man1/zelview.1.gz usr/share/zelview/zv.sh \
       usr/share/doc/zelview/README.md usr/share/doc/zelview/copyright
-    (cd "$1/doc" && find pictures -type f | sed 's|^|usr/share/doc/zelview/doc/|')
+    (cd "$1/doc" && find pictures web-page.png -name '*.png' -type f | sed 's|^|usr/share/doc/zelview/doc/|')
+    (cd "$1/doc" && find . -maxdepth 1 -name '*.md' -type f | sed 's|^\./|usr/share/doc/zelview/doc/|')
+    echo usr/share/doc/zelview/bench/README.md
     (cd "$1/examples/pack" && find . -type f | sed 's|^\./|usr/share/doc/zelview/examples/lowtide/|')
   } | LC_ALL=C sort
 }
@@ -461,18 +464,21 @@ $owners"
   check_copyright "$unpacked/usr/share/doc/$name/copyright" "$source"
 }
 
-# The README's "`NAME` (about N KB)" is the package's size to within a fifth.
+# The "`NAME` (about N KB)" of the README and of doc/design.md is the package's size to
+# within a fifth.
 check_readme_size() {  # check_readme_size DEB SOURCE
-  local name size said
+  local name size said doc
   name=$(dpkg-deb -f "$1" Package)
   size=$(stat -c %s "$1")
   echo "package: $(basename "$1"), $size bytes"
-  said=$(grep -o "\`$name\` (about [0-9]* KB)" "$2/README.md" | head -n 1 | tr -dc 0-9)
-  [ -n "$said" ] || fail "the README does not give $name's size as \"\`$name\` (about N KB)\""
-  if [ $((size * 5)) -lt $((said * 4000)) ] || [ $((size * 5)) -gt $((said * 6000)) ]; then
-    fail "the README says $name is about $said KB; it is $size bytes"
-  fi
-  ok "the README's size of $name, about $said KB, is right"
+  for doc in README.md doc/design.md; do
+    said=$(grep -o "\`$name\` (about [0-9]* KB)" "$2/$doc" | head -n 1 | tr -dc 0-9)
+    [ -n "$said" ] || fail "$doc does not give $name's size as \"\`$name\` (about N KB)\""
+    if [ $((size * 5)) -lt $((said * 4000)) ] || [ $((size * 5)) -gt $((said * 6000)) ]; then
+      fail "$doc says $name is about $said KB; it is $size bytes"
+    fi
+    ok "$doc's size of $name, about $said KB, is right"
+  done
 }
 
 package() {

@@ -206,9 +206,9 @@ TEST(CheckArt, TheNameIsSaidInItsSafeForm) {
             dir.Path + "/?]2;owned??.ART: cannot be read: No such file or directory\n");
 }
 
-// The example for pack authors in the README is a file that works.
-TEST(CheckArt, TheReadmeExampleIsGood) {
-  std::ifstream in(ZEL_SAMPLE_PACK "/../../README.md");
+// The example in the pack authors' document (doc/packs.md) is a file that works.
+TEST(CheckArt, ThePackDocumentsExampleIsGood) {
+  std::ifstream in(ZEL_SAMPLE_PACK "/../../doc/packs.md");
   std::string line, example;
   bool inside = false;
   while (std::getline(in, line)) {
@@ -216,7 +216,7 @@ TEST(CheckArt, TheReadmeExampleIsGood) {
     if (inside && line == "```") break;
     if (inside) example += line + "\n";
   }
-  ASSERT_FALSE(example.empty()) << "no example in the README";
+  ASSERT_FALSE(example.empty()) << "no example in doc/packs.md";
   TempDir dir;
   testing::internal::CaptureStdout();
   EXPECT_EQ(CheckArt(dir.Write("ZELVIEW.ART", example)), 0);

@@ -26,6 +26,18 @@ TEST(Usage, AnsweredOnlyForOneWordThatNamesNoFile) {
        start = end + 1) {
     EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
   }
+  // What each prompt starts on, as the dialogs do it: the search field empty.
+  std::string flat;
+  for (char c : help) {
+    if (c == ' ' || c == '\n') {
+      if (!flat.empty() && flat.back() != ' ') flat += ' ';
+    } else {
+      flat += c;
+    }
+  }
+  EXPECT_NE(flat.find("the mask (M) and tab (Tab) fields start with the old text"),
+            std::string::npos);
+  EXPECT_NE(flat.find("the search field (S) starts empty"), std::string::npos);
   EXPECT_EQ(UsageAnswer({"-h"}), help);
   std::string version = UsageAnswer({"--version"});
   EXPECT_EQ(version.rfind("zelview ", 0), 0u);
