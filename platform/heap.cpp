@@ -3,6 +3,9 @@
 #include "platform/heap.h"
 
 #include <sys/mman.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -131,6 +134,14 @@ void FreeArena(void* base, size_t bytes) {
 size_t RoomUnderLimit() {
   rlimit limit{};
   if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+#if defined(__GLIBC__)
+  // The C library gives each thread that allocates at the same moment as another an
+  // arena of its own, reserving 64 MB of address space for it: helpers that happen to
+  // allocate together could take the whole limit and end the run with 2000:0002 where
+  // the file's lines should have ended it with "Insufficient memory". Under a limit the
+  // library keeps to one arena.
+  mallopt(M_ARENA_MAX, 1);
+#endif
   size_t used_pages = 0;
   if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
     if (std::fscanf(statm, "%zu", &used_pages) != 1) used_pages = 0;
