@@ -6,13 +6,15 @@
 // helper threads (each part reads only its share of the file: line starts are a property
 // of two bytes, so the parts agree on their edges without talking); a line's 80 bytes are
 // read from the file again when it is drawn or searched, through a block of the file kept
-// from the last such read (platform/files.cpp). The file is read, not mapped: a mapped file that
-// another program cuts short kills its reader with a bus error, where a read just comes back short.
+// from the last such read (platform/files.cpp). The file is read, not mapped: a mapped
+// file that another program cuts short kills its reader with a bus error, where a read
+// just comes back short.
 //
 // A pipe or a device, which cannot be read twice, is read in one pass through a buffered
-// reader, and each line's kept bytes (at most 80) are kept one after the other, with where
-// each begins: less than the records took, and general enough for any stream the file
-// services hand over.
+// reader, general enough for any stream the file services hand over: each line's kept
+// bytes (at most 80) go into a record of the heap of their own length, with where each
+// begins. Less than the full records took, and as fast: the heap makes its pages ready
+// ahead on a helper while the loader fills them.
 //
 // Line ends: a carriage return, CR LF, and (unlike the DOS original, where a Unix file
 // would show as one 80-byte line) a lone line feed. Byte 26 ends the file.
@@ -100,11 +102,10 @@ struct LinePart {
 
 struct LineStore {
   std::vector<LinePart> Parts;  // those that hold lines
-  bool FromFile = false;        // the lines are read from File; else from Kept
+  bool FromFile = false;        // the lines are read from File; else kept in the heap
   bool Decoded = false;         // the file is read as UTF-8
   TextFile File;                // open while its lines are viewed
-  Table Kept;                   // a pipe's lines: their kept bytes, one after the other
-  uint64_t End = 0;             // where the last line's bytes end
+  uint64_t End = 0;             // where the last line's bytes end, in the file
   size_t Near = 0;              // the part of the line looked up last
   Counted<80> Record;           // a line decoded from UTF-8
 };
@@ -191,8 +192,8 @@ std::string_view LineText(const LineNode* line) {
   uint64_t begin, end;
   RangeOf(k, index, begin, end);
   if (!Store.FromFile) {
-    return {reinterpret_cast<const char*>(Store.Kept.Base + begin),
-            static_cast<size_t>(end - begin)};
+    const uint8_t* record = Heap.Base + begin;
+    return {reinterpret_cast<const char*>(record + 1), record[0]};
   }
   size_t have;
   size_t want =
@@ -212,7 +213,6 @@ std::string_view LineText(const LineNode* line) {
 
 void ReleaseLines() {
   for (LinePart& part : Store.Parts) FreeTable(part.Space);
-  FreeTable(Store.Kept);
   if (Store.FromFile) CloseTextFile(Store.File);
   Store = LineStore{};
   LinesHead = LinesTail = nullptr;
@@ -234,18 +234,24 @@ namespace {
 
 // ---- A pipe or a device, in one pass ---------------------------------------------------
 
-// Makes room for one more line of the one part, after the test that one more record fits
-// in the heap; where its kept bytes go (80 of them may be written).
-uint8_t* AddKeptLine(std::string_view name) {
-  if (HeapLargestFree() < LineRecordBytes) OutOfRoom(name);
-  HeapCharge(LineRecordBytes);
-  LinePart& part = Store.Parts.front();
-  if (Store.End + 80 > Store.Kept.Bytes &&
-      !GrowTable(Store.Kept, static_cast<size_t>(Store.End) + 80)) {
-    RunError(OutOfMemoryCode, SiteAllocateOutside);
-  }
-  AddStart(part, Store.End);
-  return Store.Kept.Base + Store.End;
+// A line's kept bytes as a record of the heap: their count, then the bytes. With the
+// charge that makes up the rest, a line takes the heap's 104 bytes as it always did; and
+// the heap makes its pages ready ahead on a helper while the loader fills them.
+uint8_t* KeptRecord(size_t length) {
+  auto* record = static_cast<uint8_t*>(HeapAllocate(length + 1));
+  record[0] = static_cast<uint8_t>(length);
+  return record;
+}
+
+// Keeps one more line of the one part, after the test that one more record fits in the
+// heap (the first line is taken without it, as its record was).
+void KeepText(std::string_view name, const uint8_t* text, size_t length, bool tested = true) {
+  if (tested && HeapLargestFree() < LineRecordBytes) OutOfRoom(name);
+  size_t used = HeapUsed();
+  uint8_t* record = KeptRecord(length);
+  std::memcpy(record + 1, text, length);
+  HeapCharge(LineRecordBytes - (HeapUsed() - used));
+  AddStart(Store.Parts.front(), static_cast<uint64_t>(record - Heap.Base));
 }
 
 void ReadLine(TextFile& file, Counted<80>& text, bool decoded, bool first) {
@@ -257,19 +263,18 @@ void ReadLine(TextFile& file, Counted<80>& text, bool decoded, bool first) {
 }
 
 // A line read the general way, kept.
-void KeepLine(TextFile& file, std::string_view name, bool decoded) {
+void KeepLine(TextFile& file, std::string_view name, bool decoded, bool first = false) {
   Counted<80> text;
-  ReadLine(file, text, decoded, false);
-  std::memcpy(AddKeptLine(name), text.Chars, text.Length);
-  Store.End += text.Length;
+  ReadLine(file, text, decoded, first);
+  KeepText(name, text.Chars, text.Length, !first);
 }
 
 // Takes every line from file.Pos on whose bytes and line end lie wholly in the buffer,
 // by the same rules as ReadTextLine, but over local copies of the reader's state and one
 // scan of the buffer. It stops at the buffer's end, in front of a line that runs past
-// it, or in front of a 26. The room for the buffer's lines is made once (a line for
-// every byte at most), and the heap's test before each line is a count of the records
-// that still fit, charged at the end.
+// it, or in front of a 26. The room for the buffer's lines' places is made once (a line
+// for every byte at most), and the heap's test before each line is a count of the
+// records that still fit; what the lines take beyond their records is charged at the end.
 template <StopMaskFn Mask>
 __attribute__((always_inline)) inline void TakeWholeLinesWith(TextFile& file,
                                                               std::string_view name) {
@@ -278,21 +283,20 @@ __attribute__((always_inline)) inline void TakeWholeLinesWith(TextFile& file,
   size_t pos = file.Pos;
   LinePart& part = Store.Parts.front();
   const size_t lines = (part.Count + (size - pos) + 1) * sizeof(LineNode);
-  const size_t bytes = static_cast<size_t>(Store.End) + (size - pos) + 80;
-  if ((lines > part.Space.Bytes && !GrowTable(part.Space, lines)) ||
-      (bytes > Store.Kept.Bytes && !GrowTable(Store.Kept, bytes))) {
+  if (lines > part.Space.Bytes && !GrowTable(part.Space, lines)) {
     RunError(OutOfMemoryCode, SiteAllocateOutside);
   }
-  auto high = static_cast<uint32_t>(Store.End >> 32);
-  if (part.Highs.back().High != high || high != (Store.End + (size - pos)) >> 32) {
-    // Kept bytes about to pass a multiple of 4 GiB: the general way, line by line.
+  // A record is at most 8 bytes more than the line's bytes.
+  const uint64_t top = Heap.Top, most = top + 9 * (size - pos) + 88;
+  auto high = static_cast<uint32_t>(top >> 32);
+  if (part.Highs.back().High != high || high != most >> 32) {
+    // Records about to pass a multiple of 4 GiB: the general way, line by line.
     KeepLine(file, name, false);
     return;
   }
   const size_t fit = HeapLargestFree() / LineRecordBytes;
+  const size_t used = HeapUsed();
   size_t taken = 0;
-  uint8_t* kept = Store.Kept.Base;
-  uint64_t end = Store.End;
   LineNode* out = part.Lines() + part.Count;
   size_t base = pos & ~size_t{63};
   uint64_t mask = Mask(buf + base) & (~uint64_t{0} << (pos - base));
@@ -307,15 +311,14 @@ __attribute__((always_inline)) inline void TakeWholeLinesWith(TextFile& file,
     // The stop must be inside the data, and a CR's LF must be there to be looked at.
     if (stop >= size || (buf[stop] == 13 && stop + 1 >= size)) break;
     if (taken == fit) {
-      HeapCharge(taken * LineRecordBytes);
+      HeapCharge(taken * LineRecordBytes - (HeapUsed() - used));
       OutOfRoom(name);
     }
     ++taken;
-    (out++)->Start = static_cast<uint32_t>(end);
-    // One fixed-size move: the buffer's slack and the kept bytes' room cover it.
-    std::memcpy(kept + end, buf + pos, 80);
-    size_t length = stop - pos;
-    end += length < 80 ? length : 80;
+    size_t length = stop - pos < 80 ? stop - pos : 80;
+    uint8_t* record = KeptRecord(length);
+    (out++)->Start = static_cast<uint32_t>(record - Heap.Base);
+    std::memcpy(record + 1, buf + pos, length);
     if (buf[stop] == 26) {
       pos = stop;
       break;
@@ -329,9 +332,8 @@ __attribute__((always_inline)) inline void TakeWholeLinesWith(TextFile& file,
     }
     mask &= ~uint64_t{0} << (pos - base);
   }
-  HeapCharge(taken * LineRecordBytes);
+  HeapCharge(taken * LineRecordBytes - (HeapUsed() - used));
   part.Count = static_cast<uint32_t>(out - part.Lines());
-  Store.End = end;
   file.Pos = pos;
 }
 
@@ -350,14 +352,8 @@ struct WholeLines {
 // reading early. A regular file goes this way only when the tests ask.
 void LoadInOnePass(TextFile& file, std::string_view name, bool decoded) {
   // The first line is there even in an empty file, taken without the test.
-  HeapCharge(LineRecordBytes);
   Store.Parts.emplace_back();
-  Counted<80> first;
-  ReadLine(file, first, decoded, true);
-  if (!GrowTable(Store.Kept, 80)) RunError(OutOfMemoryCode, SiteAllocateOutside);
-  AddStart(Store.Parts.front(), 0);
-  std::memcpy(Store.Kept.Base, first.Chars, first.Length);
-  Store.End = first.Length;
+  KeepLine(file, name, decoded, true);
   WholeLines loop{file, name};
   while (!AtTextEnd(file)) {
     if (decoded) {
