@@ -520,7 +520,7 @@ int main(int argc, char** argv) {
                                                                   ? " (loads under the default cap)"
                                                                   : " (**did not fit the cap**)"),
         "giant", "wc giant", four ? 0.8 : 0);
-  timed("100 MB through a FIFO (start to first screen) / `cat | wc -l`", "fifo", "wc pipe", 0);
+  timed("100 MB through a FIFO (start to first screen) / `cat` piped to `wc -l`", "fifo", "wc pipe", 0);
   timed("one 10 MB line (start to first screen) / `cat`", "line", "cat line", 1.5);
   timed("10 MB, no line end (start to first screen) / `cat`", "noend", "cat noend", 1.5);
   timed("search the marker near the end (Enter to shown) / `grep -c -i`", "search", "grep", 1);

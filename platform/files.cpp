@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -328,23 +327,22 @@ namespace {
 // Reading the open file at any offset (TextBytesAt): one helper for the file's life reads
 // each block it is asked for into the back one of two buffers, which then change places;
 // while the blocks asked for follow each other (a search reading on), it reads the next
-// one meanwhile. Blocks stay small (TextBlockBytes): the page cache copies into a
-// small pair of buffers several times faster than into large ones, whose bytes no longer
-// stay in the processor's cache. So that a search, which asks for a block every few tens
-// of microseconds, does not wait for a thread to wake each time, both sides look for the
-// other's answer a moment before they sleep. The helper owns a share of this record and
-// its own descriptor: stopped while a read has not returned, it is left behind, as a
-// part's helper is.
+// one meanwhile, so that a search seldom waits for a read. Blocks stay small
+// (TextBlockBytes): the page cache copies into a small pair of buffers several times
+// faster than into large ones, whose bytes no longer stay in the processor's cache. (Either
+// side looking for the other's answer a moment before it sleeps was tried: on two busy
+// processors it took the time the other needed, a search of 100 MB taking 370 ms.) The
+// helper owns a share of this record and its own descriptor: stopped while a read has
+// not returned, it is left behind, as a part's helper is.
 struct OffsetReader {
   std::mutex Lock;
   std::condition_variable Changed;
   int Fd = -1;
   bool Helped = false;  // a helper reads; else the caller does
-  // Changed under Lock; looked at without it while waiting a moment.
-  std::atomic<bool> Stop{false};
-  std::atomic<bool> Asked{false};  // a block is asked for, read or being read, into Back
-  std::atomic<bool> Ready{false};  // ... and it is there
-  uint64_t At = 0;                 // the block asked for
+  bool Stop = false;
+  bool Asked = false;  // a block is asked for, read or being read, into Back
+  bool Ready = false;  // ... and it is there
+  uint64_t At = 0;     // the block asked for
   size_t Count = 0;
   uint64_t AskedAt = 0;  // how many key bytes the program had read when it was asked for
   ssize_t Got = 0;
@@ -355,18 +353,6 @@ struct OffsetReader {
     if (Fd >= 0) close(Fd);
   }
 };
-
-// Waits a moment (some tens of microseconds) for done to hold, without sleeping.
-template <class Done>
-bool WaitAMoment(Done done) {
-  for (int i = 0; i < 4000; ++i) {
-    if (done()) return true;
-#if defined(__x86_64__)
-    __builtin_ia32_pause();
-#endif
-  }
-  return done();
-}
 
 std::shared_ptr<OffsetReader> Reader;  // the open file's, once it is read at an offset
 
@@ -388,11 +374,6 @@ void ServeReads(void* context) {
   auto asked = [&] { return r.Stop || (r.Asked && !r.Ready); };
   std::unique_lock<std::mutex> hold(r.Lock);
   for (;;) {
-    if (!asked()) {
-      hold.unlock();
-      WaitAMoment(asked);
-      hold.lock();
-    }
     r.Changed.wait(hold, asked);
     if (r.Stop) return;
     uint64_t at = r.At;
@@ -455,11 +436,6 @@ ssize_t ReadBlock(const TextFile& file, uint64_t offset, size_t n, uint64_t& at,
   // Waits for the block asked for, taking the keys meanwhile; false on Ctrl-Break.
   auto settled = [&] {
     auto there = [&] { return !r.Asked || r.Ready; };
-    if (!there()) {
-      hold.unlock();
-      WaitAMoment(there);
-      hold.lock();
-    }
     while (!r.Changed.wait_for(hold, std::chrono::milliseconds(40), there)) {
       hold.unlock();
       PollKeys();
