@@ -231,7 +231,7 @@ bool ReadPart(PartsJob& job, int part, uint64_t from, uint64_t to, bool here,
 
 struct HelperPart {
   std::shared_ptr<PartsJob> Job;
-  int Part;
+  int Index;  // which piece of the file this helper reads
   uint64_t From, To;
   std::unique_ptr<uint8_t[]> Buffer;
 };
@@ -242,7 +242,7 @@ void HelpWithPart(void* context) {
   std::unique_ptr<HelperPart> args(static_cast<HelperPart*>(context));
   PartsJob& job = *args->Job;
   try {
-    ReadPart(job, args->Part, args->From, args->To, false, std::move(args->Buffer));
+    ReadPart(job, args->Index, args->From, args->To, false, std::move(args->Buffer));
   } catch (...) {
     std::lock_guard<std::mutex> hold(job.Lock);
     if (!job.Thrown) job.Thrown = std::current_exception();
@@ -282,7 +282,7 @@ bool ReadFileParts(const TextFile& file, const PartsRead& read) {
   } quiet{*job};
   auto to = [&](int i) { return read.To ? read.To[i] : UINT64_MAX; };
   std::vector<int> here;
-  for (int i = 0; i < read.Parts; ++i) {
+  for (int i = 0; i < read.Count; ++i) {
     bool started = false;
     if (ReadOnHelpers) {
       auto* args = new HelperPart{job, i, read.From[i], to(i), PartBuffer(*job)};

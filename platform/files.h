@@ -72,7 +72,7 @@ using BlockTaker = bool (*)(void* context, int part, const uint8_t* bytes, size_
 enum class PartsVerdict { GoOn, StopPart, StopAll };
 using PartsSettler = PartsVerdict (*)(void* context, int part, bool ended);
 struct PartsRead {
-  int Parts = 1;
+  int Count = 1;                   // how many pieces the file is read in
   const uint64_t* From = nullptr;  // where each part begins
   const uint64_t* To = nullptr;    // where each part ends; null: each goes to the file's end
   size_t Block = 0;                // bytes a read asks for; 0: TextBlockBytes
@@ -84,7 +84,7 @@ bool ReadFileParts(const TextFile& file, const PartsRead& read);
 inline bool ReadFileParts(const TextFile& file, const uint64_t* from, int parts, BlockTaker take,
                           void* context) {
   PartsRead read;
-  read.Parts = parts;
+  read.Count = parts;
   read.From = from;
   read.Take = take;
   read.Context = context;

@@ -581,7 +581,7 @@ bool LoadInParts(TextFile& file, std::string_view name) {
   // The first line is there even in an empty file.
   AddStart(load.Scans.front().Lines, 0);
   PartsRead read;
-  read.Parts = parts;
+  read.Count = parts;
   read.From = from.data();
   read.To = to.data();
   read.Take = TakePartBlock;

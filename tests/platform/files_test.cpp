@@ -131,7 +131,7 @@ TEST(FileParts, EveryByteOnceWithOrWithoutHelpers) {
     taken.Bytes.assign(bytes.size(), '\0');
     taken.Blocks.assign(3, 0);
     PartsRead read;
-    read.Parts = 3;
+    read.Count = 3;
     read.From = from;
     read.To = to;
     read.Block = 4096;
@@ -151,7 +151,7 @@ TEST(FileParts, WhatAHelperThrowsReachesTheCaller) {
   OpenFile f(Numbers(50000));
   const uint64_t from[] = {0, 25000};
   PartsRead read;
-  read.Parts = 2;
+  read.Count = 2;
   read.From = from;
   read.Block = 1024;
   read.Take = [](void*, int part, const uint8_t*, size_t, uint64_t offset) {
@@ -180,7 +180,7 @@ TEST(FileParts, SettlingCanStopEveryPart) {
   taken.Bytes.assign(200000, '\0');
   taken.Blocks.assign(2, 0);
   PartsRead read;
-  read.Parts = 2;
+  read.Count = 2;
   read.From = from;
   read.Block = 1000;
   read.Take = TakeInto;
