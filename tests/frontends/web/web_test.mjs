@@ -95,11 +95,12 @@ try {
   // the title bar holds.
   const watch = (name, glide) => page.evaluate(async (url, glide) => {
     const want = await window.expectedDots(url);
-    const w = { seen: false, count: 0, first: null, shifts: new Set(), broken: 0 };
+    const w = { seen: false, count: 0, last: 0, first: null, shifts: new Set(), broken: 0 };
     window.watched = w;
     window.zelview.watch(() => {
       const now = window.zelview.pixels();
       w.count++;
+      w.last = performance.now();
       if (!w.seen && window.differing(now, want) === 0) w.seen = true;
       if (!glide) return;
       if (!w.first) {
@@ -134,6 +135,27 @@ try {
     window.zelview.watch(null);
     const w = window.watched;
     return { seen: w.seen, count: w.count, broken: w.broken, shifts: [...w.shifts] };
+  });
+  // Until the watched run has drawn a picture and then none for a second: a loaded
+  // machine draws a glide slower than the program would like, never in a set time.
+  const settled = () => until("settled", () => page.evaluate(() =>
+    window.watched.count > 0 && performance.now() - window.watched.last > 1000), 30000);
+  // Until the picture has stayed the same for a second.
+  const still = () => page.evaluate(async () => {
+    const hash = () => {
+      const d = window.zelview.pixels();
+      let h = 0;
+      for (let i = 0; i < d.length; i += 4) h = (Math.imul(h, 31) + d[i] + d[i + 1] + d[i + 2]) | 0;
+      return h;
+    };
+    let was = hash(), since = performance.now();
+    for (const end = since + 30000; performance.now() < end;) {
+      await new Promise((ok) => setTimeout(ok, 50));
+      const now = hash();
+      if (now !== was) [was, since] = [now, performance.now()];
+      else if (performance.now() - since > 1000) return true;
+    }
+    return false;
   });
   const keys = async (...names) => {
     for (const k of names) await page.keyboard.press(k);
@@ -193,10 +215,12 @@ try {
   await keys("Escape");
   check(await shows("ZELINFO.ZEL"), "Esc in the viewer did not return to the lister");
   await keys("ArrowUp", "ArrowUp", "ArrowUp", "Enter");
-  await sleep(500);
+  check(await until("info", async () => await differingFrom("lister.png") > 0),
+    "Enter on ZELINFO.ZEL did not leave the lister");
+  check(await still(), "the information page never came to rest");
   await watch("infopage.png", true);
   await keys("ArrowDown", "ArrowDown", "ArrowDown");
-  await sleep(1500);
+  check(await settled(), "the glides never came to rest");
   let w = await watched();
   check(w.seen, "the information page never showed the window's mid-glide picture");
   check(w.count >= 40 && w.broken === 0, `a glide drew ${w.count} pictures, ${w.broken} not whole scan lines`);
