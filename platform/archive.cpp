@@ -201,12 +201,21 @@ bool ReadList(Level& level, std::string_view name) {
   return true;
 }
 
-// Walks name's steps from the current folder of the innermost archive; false when a
-// step leaves the archive or is missing (missing_step tells which of the two).
-bool Resolve(std::string_view name, std::string& path, bool& left) {
-  const Level& level = Levels.back();
-  path = level.Folder;
-  left = false;
+// Where a name leads from the current folder: a path inside one of the archives stood
+// in, or, when ".." climbs out of the outermost, the disk.
+struct Place {
+  size_t Level = 0;
+  std::string Path;
+  bool Disk = false;
+  std::string DiskName;  // the rest of the name, from the disk directory that holds them
+};
+
+// Walks name's steps from the current folder of the innermost archive; ".." at an
+// archive's top goes on from the folder that holds it, as changing the directory does.
+Place Resolve(std::string_view name) {
+  Place at;
+  at.Level = Levels.size() - 1;
+  at.Path = Levels.back().Folder;
   size_t i = 0;
   while (i <= name.size()) {
     size_t slash = name.find('/', i);
@@ -215,26 +224,31 @@ bool Resolve(std::string_view name, std::string& path, bool& left) {
     i = slash + 1;
     if (step.empty() || step == ".") continue;
     if (step == "..") {
-      if (path.empty()) {
-        left = true;
-        return false;
+      if (!at.Path.empty()) {
+        at.Path = ParentOf(at.Path);
+      } else if (at.Level > 0) {
+        --at.Level;
+        at.Path = Levels[at.Level].Folder;
+      } else {
+        at.Disk = true;
+        at.DiskName = i < name.size() ? std::string(name.substr(i)) : std::string(".");
+        return at;
       }
-      path = ParentOf(path);
       continue;
     }
-    if (!path.empty()) path += '/';
-    path += step;
+    if (!at.Path.empty()) at.Path += '/';
+    at.Path += step;
   }
-  return true;
+  return at;
 }
 
-const Entry* Find(std::string_view name) {
-  std::string path;
-  bool left = false;
-  if (!Resolve(name, path, left)) return nullptr;
-  const Level& level = Levels.back();
-  auto it = level.ByPath.find(path);
-  return it == level.ByPath.end() ? nullptr : &level.Entries[it->second];
+// The entry name leads to, and the archive it is in.
+const Entry* Find(std::string_view name, Level*& in) {
+  Place at = Resolve(name);
+  if (at.Disk) return nullptr;
+  in = &Levels[at.Level];
+  auto it = in->ByPath.find(at.Path);
+  return it == in->ByPath.end() ? nullptr : &in->Entries[it->second];
 }
 
 uint8_t AttributesOf(const Entry& entry) {
@@ -263,11 +277,10 @@ Unpacked Broken(Failure& failed, int code, std::string why) {
   return Unpacked::Failed;
 }
 
-// The header of entry in a fresh reading of the innermost archive, ready for its data.
-// The archive must still be the one whose list was read: a file changed since then could
-// give another entry's bytes under this name.
-bool SeekEntry(Reader& reader, const Entry& entry, Failure& failed) {
-  Level& level = Levels.back();
+// The header of entry in a fresh reading of its archive, ready for its data. The archive
+// must still be the one whose list was read: a file changed since then could give
+// another entry's bytes under this name.
+bool SeekEntry(Reader& reader, const Level& level, const Entry& entry, Failure& failed) {
   struct stat now {};
   if (fstat(level.Fd, &now) != 0) return failed.Set(DosErrorFromErrno(errno), std::strerror(errno));
   if (now.st_size != level.Taken.st_size || now.st_mtim.tv_sec != level.Taken.st_mtim.tv_sec ||
@@ -337,13 +350,13 @@ int NewMemoryFile() {
   return fd;
 }
 
-// Unpacks entry of the innermost archive into a new memory file; -1 with too_large set
-// when it does not fit.
-int UnpackEntry(const Entry& entry, std::string_view name, bool& too_large) {
+// Unpacks entry of level into a new memory file; -1 with too_large set when it does not
+// fit.
+int UnpackEntry(const Level& level, const Entry& entry, std::string_view name, bool& too_large) {
   Utf8Names utf8;
   Reader reader;
   Failure failed;
-  if (!SeekEntry(reader, entry, failed)) ArchiveFault(failed.Code, name, failed.Why);
+  if (!SeekEntry(reader, level, entry, failed)) ArchiveFault(failed.Code, name, failed.Why);
   HeldFd held{NewMemoryFile()};
   Unpacked got = Unpack(reader, entry, held.Fd, HeapLargestFree(), failed);
   if (got == Unpacked::Failed) ArchiveFault(failed.Code, name, failed.Why);
@@ -426,18 +439,23 @@ bool InArchive() {
 }
 
 bool ArchiveServes(std::string_view name) {
-  return !Levels.empty() && !(!name.empty() && name[0] == '/');
+  return !Levels.empty() && !(!name.empty() && name[0] == '/') && !Resolve(name).Disk;
+}
+
+std::string DiskNameOf(std::string_view name) {
+  if (Levels.empty() || (!name.empty() && name[0] == '/')) return std::string(name);
+  Place at = Resolve(name);
+  return at.Disk ? at.DiskName : std::string(name);
 }
 
 int ArchiveAttributes(std::string_view name, uint8_t& attr) {
   if (name.empty()) return 2;
-  std::string path;
-  bool left = false;
-  if (!Resolve(name, path, left)) return 3;
-  const Level& level = Levels.back();
-  auto it = level.ByPath.find(path);
+  Place at = Resolve(name);
+  if (at.Disk) return 3;
+  const Level& level = Levels[at.Level];
+  auto it = level.ByPath.find(at.Path);
   if (it == level.ByPath.end()) {
-    return level.ByPath.count(ParentOf(path)) ? 2 : 3;
+    return level.ByPath.count(ParentOf(at.Path)) ? 2 : 3;
   }
   attr = AttributesOf(level.Entries[it->second]);
   return 0;
@@ -474,7 +492,8 @@ void ArchiveChangeDirectory(std::string_view name) {
       }
       continue;
     }
-    const Entry* entry = Find(step);
+    Level* in = nullptr;
+    const Entry* entry = Find(step, in);
     if (!entry) RunError(3, SiteChangeDirectory, step, ENOENT);
     if (entry->Folder) {
       level.Folder = entry->Path;
@@ -483,7 +502,7 @@ void ArchiveChangeDirectory(std::string_view name) {
     if (!IsArchiveName(entry->Path)) RunError(3, SiteChangeDirectory, step, ENOTDIR);
     bool too_large = false;
     std::string inner = level.Name + "/" + entry->Path;
-    int fd = UnpackEntry(*entry, step, too_large);
+    int fd = UnpackEntry(*in, *entry, step, too_large);
     if (too_large) {
       close(fd);
       RunError(OutOfMemoryCode, SiteAllocate);
@@ -508,10 +527,10 @@ bool ArchiveSearch(std::string_view mask, uint8_t attr_set) {
   std::string_view dir =
       slash == std::string_view::npos ? std::string_view() : mask.substr(0, slash);
   if (slash != std::string_view::npos) mask = mask.substr(slash + 1);
-  std::string path;
-  bool left = false;
-  if (!Resolve(dir, path, left)) return false;
-  const Level& level = Levels.back();
+  Place at = Resolve(dir);
+  if (at.Disk) return false;
+  const std::string& path = at.Path;
+  const Level& level = Levels[at.Level];
   auto it = level.ByPath.find(path);
   if (it == level.ByPath.end() || !level.Entries[it->second].Folder) return false;
   const uint8_t special = AttrHidden | AttrSystem | AttrDirectory;
@@ -547,16 +566,18 @@ int OpenArchiveEntry(std::string_view name, bool& too_large) {
   uint8_t attr = 0;
   int missing = ArchiveAttributes(name, attr);
   if (missing != 0) RunError(missing, SiteOpenText, name, missing == 2 ? ENOENT : ENOTDIR);
-  const Entry* entry = Find(name);
+  Level* in = nullptr;
+  const Entry* entry = Find(name, in);
   if (entry->Folder) RunError(5, SiteOpenText, name, EISDIR);
-  return UnpackEntry(*entry, name, too_large);
+  return UnpackEntry(*in, *entry, name, too_large);
 }
 
 SmallFile ReadArchiveSmallFile(std::string_view name, size_t max_kib, std::string& bytes,
                                std::string& fault) {
   bytes.clear();
   fault.clear();
-  const Entry* entry = Find(name);
+  Level* in = nullptr;
+  const Entry* entry = Find(name, in);
   if (!entry) {
     fault = "cannot be read: No such file or directory";
     return SmallFile::Absent;
@@ -571,7 +592,7 @@ SmallFile ReadArchiveSmallFile(std::string_view name, size_t max_kib, std::strin
   Reader reader;
   // A fault here is the file's, said as today's are, not the run's end.
   Failure failed;
-  if (!SeekEntry(reader, *entry, failed)) {
+  if (!SeekEntry(reader, *in, *entry, failed)) {
     fault = "cannot be read: " + failed.Why;
     return SmallFile::Fault;
   }
@@ -596,9 +617,8 @@ SmallFile ReadArchiveSmallFile(std::string_view name, size_t max_kib, std::strin
 
 std::string ArchiveAbsoluteName(std::string_view name) {
   if (Levels.empty() || (!name.empty() && name[0] == '/')) return std::string(name);
-  std::string place = Levels.back().Name;
-  std::string path;
-  bool left = false;
-  if (Resolve(name, path, left)) return path.empty() ? place : place + "/" + path;
-  return place + "/" + std::string(name);
+  Place at = Resolve(name);
+  if (at.Disk) return AbsoluteName(at.DiskName);
+  const std::string& place = Levels[at.Level].Name;
+  return at.Path.empty() ? place : place + "/" + at.Path;
 }

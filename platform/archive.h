@@ -33,8 +33,13 @@ size_t ArchivePrefix(std::string_view name);
 bool InArchive();
 
 // Whether name is served by the archive drive rather than the disk: a relative name while
-// the current directory lies inside an archive.
+// the current directory lies inside an archive, unless ".." climbs out of every archive.
 bool ArchiveServes(std::string_view name);
+
+// The name the disk knows name by: name itself, or for one that climbs out of every
+// archive stood in ("../*.ZEL" at the top of one), the rest of it from the disk
+// directory that holds them.
+std::string DiskNameOf(std::string_view name);
 
 // The attributes of a name inside the current archive (folders and archives 16, files
 // 32), or the DOS code when it is not there (2, or 3 for a missing folder on the way).

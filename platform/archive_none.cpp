@@ -27,6 +27,10 @@ bool ArchiveServes(std::string_view) {
   return false;
 }
 
+std::string DiskNameOf(std::string_view name) {
+  return std::string(name);
+}
+
 int ArchiveAttributes(std::string_view, uint8_t&) {
   return 2;
 }

@@ -33,7 +33,7 @@ int SetCurrentDirectory(std::string_view path) {
 
 std::string AbsoluteName(std::string_view name) {
   if (ArchiveServes(name)) return ArchiveAbsoluteName(name);
-  std::string path(name);
+  std::string path = DiskNameOf(name);
   if (path.empty() || path[0] == '/') return path;
   int error = 0;
   std::string dir = CurrentDirectory(error);

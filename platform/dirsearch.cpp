@@ -141,7 +141,7 @@ int DosErrorFromErrno(int error) {
 
 int GetAttributes(std::string_view name, uint8_t& attr) {
   if (ArchiveServes(name)) return ArchiveAttributes(name, attr);
-  std::string path(name);
+  std::string path = DiskNameOf(name);
   struct stat st;
   if (path.empty()) return 2;
   if (stat(path.c_str(), &st) != 0) return DosErrorFromErrno(errno);
@@ -201,6 +201,8 @@ void FindFirstEntry(std::string_view mask, uint8_t attr_set) {
     FindNextEntry();
     return;
   }
+  const std::string disk = DiskNameOf(mask);
+  mask = disk;
   size_t slash = mask.rfind('/');
   std::string dir = slash == std::string_view::npos ? std::string(".")
                     : slash == 0                    ? std::string("/")

@@ -64,7 +64,7 @@ bool IsOwnTerminal(int fd) {
 size_t TextBlockBytes = size_t{64} << 10;
 
 void OpenTextFile(TextFile& file, std::string_view name) {
-  std::string path(name);
+  std::string path = DiskNameOf(name);
   // Opened without waiting, so that a named pipe with no writer cannot hang the open;
   // reading then waits as it would for any file.
   // An archive entry comes unpacked into memory, and is read from there as a regular file.
@@ -82,7 +82,7 @@ void OpenTextFile(TextFile& file, std::string_view name) {
   file = TextFile{};
   file.Fd = OpenFd = fd;
   file.TooLarge = too_large;
-  OpenName = path;
+  OpenName = std::string(name);
   file.Buffer = OpenBuffer =
       static_cast<uint8_t*>(std::calloc(TextBlockBytes + TextBufferSlack, 1));
   if (!file.Buffer) RunError(OutOfMemoryCode, SiteAllocate);

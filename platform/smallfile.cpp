@@ -23,7 +23,7 @@ SmallFile ReadSmallFile(std::string_view path, size_t max_kib, std::string& byte
   if (ArchiveServes(path)) return ReadArchiveSmallFile(path, max_kib, bytes, fault);
   bytes.clear();
   fault.clear();
-  std::string name(path);
+  std::string name = DiskNameOf(path);
   struct stat info {};
   if (stat(name.c_str(), &info) != 0) {
     fault = Unreadable(errno);

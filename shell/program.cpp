@@ -72,14 +72,27 @@ void TakeScreen() {
   ResetProgram();
   ConsoleStart();
   // One word naming an archive opens the lister inside it, as if it were a directory;
-  // one naming a file inside an archive ("PACK.ZIP/TIDES.ZEL") views it from there.
-  const bool inArchive = words.size() == 1 && IsArchiveFile(words[0]);
+  // one naming a file inside an archive ("PACK.ZIP/TIDES.ZEL") views it from there. The
+  // way there may pass through folders and archives inside the archive, and its end may
+  // be an archive inside it ("PACKS.ZIP/1996/LOWTIDE.ZIP").
+  bool inArchive = words.size() == 1 && IsArchiveFile(words[0]);
   std::string inside = words.size() == 1 ? words[0] : std::string();
   if (inArchive) {
     ChangeDirectory(words[0]);
-  } else if (size_t archive = ArchivePrefix(inside); archive > 0) {
-    ChangeDirectory(inside.substr(0, archive));
-    inside.erase(0, archive + 1);
+  } else if (ArchivePrefix(inside) > 0) {
+    // Into the innermost archive on the way, whose screens go with it; the folders after
+    // it stay part of the name, as a disk path's do.
+    size_t cut = 0;
+    for (size_t end = inside.find('/'); end != std::string::npos; end = inside.find('/', end + 1)) {
+      if (IsArchiveName(std::string_view(inside).substr(0, end))) cut = end;
+    }
+    ChangeDirectory(inside.substr(0, cut));
+    inside.erase(0, cut + 1);
+    uint8_t attr = 0;
+    if (IsArchiveName(inside) && GetAttributes(inside, attr) == 0 && (attr & AttrDirectory)) {
+      ChangeDirectory(inside);
+      inArchive = true;
+    }
   }
   // The pack's own screens, from where the lister starts; what is wrong with them is
   // said once the display is given back.

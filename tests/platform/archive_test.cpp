@@ -102,6 +102,16 @@ TEST_F(Drive, ListsFoldersWithMasksAndComesBackOutWithDotDot) {
   ChangeDirectory("INNER.ZIP");
   EXPECT_EQ(List("*.ZEL"), std::vector<std::string>{"DEEP.ZEL 32"});
   EXPECT_EQ(ReadEntry("DEEP.ZEL"), "deep\r\n");
+  // A name that climbs from an archive's top goes on from what holds it, archive or disk.
+  EXPECT_EQ(List("../*.ZEL"), std::vector<std::string>{"A.ZEL 32"});
+  EXPECT_EQ(ReadEntry("../A.ZEL"), "alpha\r\n");
+  EXPECT_EQ(AbsoluteName("../DOCS/C.ZEL"), Dir.Path + "/PACK.ZIP/DOCS/C.ZEL");
+  EXPECT_EQ(List("../../*.ZEL"), std::vector<std::string>{"PLAIN.ZEL 32"});
+  EXPECT_EQ(ReadEntry("../../PLAIN.ZEL"), "x");
+  EXPECT_EQ(GetAttributes("../../PLAIN.ZEL", attr), 0);
+  EXPECT_EQ(AbsoluteName("../../PLAIN.ZEL"), Dir.Path + "/PLAIN.ZEL");
+  std::string bytes, fault;
+  EXPECT_EQ(ReadSmallFile("../../PLAIN.ZEL", 4, bytes, fault), SmallFile::Read) << fault;
   ChangeDirectory("..");
   EXPECT_EQ(List("*.ZEL"), std::vector<std::string>{"A.ZEL 32"}) << "back in the outer one";
   ChangeDirectory("..");

@@ -130,6 +130,12 @@ TEST(ArchiveRun, OneWordNamingAnArchiveOpensTheListerInsideIt) {
   EXPECT_NE(VideoRowText(1).find("Alpha."), std::string::npos) << VideoRowText(1);
   EXPECT_EQ(RunWith({"P.ZIP/NONE.ZEL"}, {}), 255);
   EXPECT_NE(Headless.Teletype.find("File not found : 'P.ZIP/NONE.ZEL'"), std::string::npos);
+  // The way may go through folders and archives inside it, and end in one.
+  dir.Write("N.ZIP", ZipBytes({{"DOCS/IN.ZIP", ZipBytes({{"B.ZEL", "Bravo.\r\n"}})}}));
+  EXPECT_EQ(RunWith({"N.ZIP/DOCS/IN.ZIP/B.ZEL"}, {}), KeysRanOut);
+  EXPECT_NE(VideoRowText(1).find("Bravo."), std::string::npos) << VideoRowText(1);
+  EXPECT_EQ(RunWith({"N.ZIP/DOCS/IN.ZIP"}, {Ext(ScanDown), Plain('\r')}), KeysRanOut);
+  EXPECT_NE(VideoRowText(1).find("Bravo."), std::string::npos) << VideoRowText(1);
   // A text file that only looks like an archive by its name cannot be entered.
   dir.Write("FAKE.ZIP", "plain text\r\n");
   EXPECT_EQ(RunWith({"FAKE.ZIP"}, {}), 30);
