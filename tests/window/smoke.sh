@@ -209,8 +209,8 @@ if find_window "$pid"; then
   finish
   if [ "$status" -eq 255 ]; then ok; else bad "Ctrl-C in the window ended with $status"; fi
 else
-  bad "no window for Ctrl-C"
   finish
+  bad "no window for Ctrl-C (status $status, said: $(cat "$work/err"))"
 fi
 start "$window"
 if find_window "$pid"; then
