@@ -95,7 +95,7 @@ if find_window "$pid"; then
   xdotool key --window "$win" Return Down Down Down Escape Escape
   close_ended || bad "the exit screen did not stay until the window was closed"
   finish
-  if [ "$status" -eq 0 ]; then ok; else bad "a whole run ended with $status"; fi
+  if [ "$status" -eq 0 ]; then ok; else bad "a whole run ended with $status (said: $(cat "$work/err"))"; fi
   for name in lister infopage exit; do
     found=""
     for shot in "$work/shots"/*.png; do
@@ -124,7 +124,7 @@ if [ -n "$archive" ]; then
     xdotool key --window "$win" Return Down Down Down Escape Escape
     close_ended || bad "in the archive, the exit screen did not stay until the window was closed"
     finish
-    if [ "$status" -eq 0 ]; then ok; else bad "a run in the archive ended with $status"; fi
+    if [ "$status" -eq 0 ]; then ok; else bad "a run in the archive ended with $status (said: $(cat "$work/err"))"; fi
     for name in infopage exit; do
       found=""
       for shot in "$work/shots"/*.png; do
@@ -179,7 +179,7 @@ EOF
   xdotool key --window "$win" Escape
   close_ended || bad "the exit screen at 1:1 did not stay until the window was closed"
   finish
-  if [ "$status" -eq 0 ]; then ok; else bad "Esc in the lister ended with $status"; fi
+  if [ "$status" -eq 0 ]; then ok; else bad "Esc in the lister ended with $status (said: $(cat "$work/err"))"; fi
 else
   bad "no window at 1:1: $(cat "$work/err")"
   finish
@@ -194,10 +194,10 @@ for case in "viewer:TIDES.ZEL" "information page:"; do
     [ -z "$file" ] && xdotool key --window "$win" Return
     "$close_window" "$win"
     finish
-    if [ "$status" -eq 255 ]; then ok; else bad "closing the window in the $what ended with $status"; fi
+    if [ "$status" -eq 255 ]; then ok; else bad "closing the window in the $what ended with $status (said: $(cat "$work/err"))"; fi
   else
-    bad "no window for the $what"
     finish
+    bad "no window for the $what (status $status, said: $(cat "$work/err"))"
   fi
 done
 
@@ -207,7 +207,7 @@ if find_window "$pid"; then
   xdotool key --window "$win" ctrl+c
   close_ended Return || bad "^C did not stay until a key was pressed"
   finish
-  if [ "$status" -eq 255 ]; then ok; else bad "Ctrl-C in the window ended with $status"; fi
+  if [ "$status" -eq 255 ]; then ok; else bad "Ctrl-C in the window ended with $status (said: $(cat "$work/err"))"; fi
 else
   finish
   bad "no window for Ctrl-C (status $status, said: $(cat "$work/err"))"
@@ -216,10 +216,10 @@ start "$window"
 if find_window "$pid"; then
   kill -INT "$pid"
   finish
-  if [ "$status" -eq 255 ]; then ok; else bad "SIGINT ended with $status"; fi
+  if [ "$status" -eq 255 ]; then ok; else bad "SIGINT ended with $status (said: $(cat "$work/err"))"; fi
 else
-  bad "no window for SIGINT"
   finish
+  bad "no window for SIGINT (status $status, said: $(cat "$work/err"))"
 fi
 
 # --- no display, no font, a missing file: one clear line and a status ----------------
