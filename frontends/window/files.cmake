@@ -16,7 +16,8 @@ if(ZEL_WINDOW AND NOT EMSCRIPTEN)
   find_package(SDL2 CONFIG REQUIRED)
   target_include_directories(zelwindowparts PRIVATE
                              $<TARGET_PROPERTY:SDL2::SDL2,INTERFACE_INCLUDE_DIRECTORIES>)
-  add_executable(zelview-window ${CMAKE_SOURCE_DIR}/frontends/window/window.cpp)
+  add_executable(zelview-window ${CMAKE_SOURCE_DIR}/frontends/window/window.cpp
+                                ${CMAKE_SOURCE_DIR}/frontends/window/xerrors.cpp)
   target_link_libraries(zelview-window PRIVATE zelmain zelwindowparts zelfrontshared zelpixelfiles
                                                SDL2::SDL2)
 endif()

@@ -36,6 +36,7 @@
 #include "frontends/shared/wait.h"
 #include "frontends/window/scaling.h"
 #include "frontends/window/sdlkeys.h"
+#include "frontends/window/xerrors.h"
 #include "platform/codepages.h"
 #include "platform/font.h"
 #include "platform/frontend.h"
@@ -301,6 +302,7 @@ bool FrontOpen() {
   // The picture is scaled here, and only what changed is sent: the plain window
   // surface does that best, with no renderer (or software GL) behind it.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (set("DISPLAY")) PassXErrorsOfGoneWindows();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     Say(std::string("no window can be opened: ") + SDL_GetError());
     return false;

@@ -37,8 +37,25 @@ start_display "$work" || exit 1
 
 # Starts zelview-window in the pack with the given environment and arguments; sets pid.
 start() {
+  started=("$@")
   (cd "$pack" && exec env "$@" >"$work/out" 2>"$work/err") &
   pid=$!
+}
+
+# find_window for the run just started. A loaded Xvfb now and then refuses a connection
+# outright (reset, or its queue full): the run then ends at once with "no window can be
+# opened", the display's doing, not the program's, and is started again, twice at most.
+window_of_run() {
+  local tries
+  for tries in 1 2 3; do
+    find_window "$pid" && return 0
+    if kill -0 "$pid" 2>/dev/null || ! grep -q "no window can be opened" "$work/err" ||
+      [ "$tries" -eq 3 ]; then
+      return 1
+    fi
+    wait "$pid"
+    start "${started[@]}"
+  done
 }
 
 # Waits (up to 20 s) for the program to end; sets status (124 if it did not).
@@ -89,7 +106,7 @@ fi
 # --- a whole run: lister, information page with three glides, back, leave ----------
 mkdir -p "$work/shots"
 start ZELVIEW_SHOTS="$work/shots" "$window"
-if find_window "$pid"; then
+if window_of_run; then
   ok
   wait_shots 1 || bad "no picture of the lister"
   xdotool key --window "$win" Return Down Down Down Escape Escape
@@ -119,7 +136,7 @@ if [ -n "$archive" ]; then
   rm -rf "$work/shots"
   mkdir -p "$work/shots"
   start ZELVIEW_SHOTS="$work/shots" "$window" "$archive"
-  if find_window "$pid"; then
+  if window_of_run; then
     wait_shots 1 || bad "no picture of the lister in the archive"
     xdotool key --window "$win" Return Down Down Down Escape Escape
     close_ended || bad "in the archive, the exit screen did not stay until the window was closed"
@@ -142,7 +159,7 @@ fi
 rm -rf "$work/shots"
 mkdir -p "$work/shots"
 start ZELVIEW_SHOTS="$work/shots" ZELVIEW_ASPECT=1:1 ZELVIEW_SCALE=1 "$window"
-if find_window "$pid" && wait_shots 1; then
+if window_of_run && wait_shots 1; then
   size=$(xdotool getwindowgeometry "$win" | sed -n 's/.*Geometry: //p')
   if [ "$size" = "720x400" ]; then ok; else bad "window is $size at 1:1 scale 1, not 720x400"; fi
   # The first picture stays until a key comes; xwd reads the window back.
@@ -190,7 +207,7 @@ for case in "viewer:TIDES.ZEL" "information page:"; do
   what=${case%%:*}
   file=${case#*:}
   start "$window" $file
-  if find_window "$pid"; then
+  if window_of_run; then
     [ -z "$file" ] && xdotool key --window "$win" Return
     "$close_window" "$win"
     finish
@@ -203,7 +220,7 @@ done
 
 # --- Ctrl-C in the window and SIGINT from the terminal act as Ctrl-Break ---------------
 start "$window" TIDES.ZEL
-if find_window "$pid"; then
+if window_of_run; then
   xdotool key --window "$win" ctrl+c
   close_ended Return || bad "^C did not stay until a key was pressed"
   finish
@@ -213,7 +230,7 @@ else
   bad "no window for Ctrl-C (status $status, said: $(cat "$work/err"))"
 fi
 start "$window"
-if find_window "$pid"; then
+if window_of_run; then
   kill -INT "$pid"
   finish
   if [ "$status" -eq 255 ]; then ok; else bad "SIGINT ended with $status (said: $(cat "$work/err"))"; fi
