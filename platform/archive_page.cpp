@@ -8,8 +8,6 @@
 // UTF-8 here the way libarchive converts it in the terminal: the lower half as ASCII
 // (its control bytes are cleaned by the drive), the upper half as the DOS glyphs.
 #include <emscripten.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -66,6 +64,25 @@ EM_JS(void, WebZipWhy, (int reading, char* why, int size), {
 // One turn of the browser's task queue, so that a key pressed meanwhile is queued.
 EM_ASYNC_JS(void, WebZipTurn, (), {
   await new Promise(function(resolve) { setTimeout(resolve, 0); });
+});
+// A new empty file, its descriptor; the files made before that are closed by now go.
+EM_JS(int, WebMemoryFile, (), {
+  var z = Module.zel;
+  z.made = (z.made || []).filter(function(f) {
+    var open = FS.getStream(f.fd);
+    if (open && open.path === f.path) return true;
+    try { FS.unlink(f.path); } catch (e) {}
+    return false;
+  });
+  z.madeCount = (z.madeCount || 0) + 1;
+  try {
+    var path = "/tmp/zelview-entry-" + z.madeCount;
+    var file = FS.open(path, "w+");
+    z.made.push({ fd: file.fd, path: path });
+    return file.fd;
+  } catch (e) {
+    return -1;
+  }
 });
 // clang-format on
 
@@ -154,15 +171,11 @@ ReadStep NextArchiveBlock(ArchiveReading* reading, const void*& bytes, size_t& c
   return ReadStep::Ok;
 }
 
-// The page's file system has no anonymous files: a file of its own in /tmp, gone from
-// the folder at once, read and written through its descriptor alone.
+// The page's file system has no anonymous files, and an open file removed from its folder
+// can no longer be asked its size: a file of its own in /tmp, removed once it is closed
+// (looked for when the next one is made).
 int NewArchiveMemoryFile() {
-  static unsigned made = 0;
-  for (;;) {
-    std::string name = "/tmp/zelview-entry-" + std::to_string(++made);
-    int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd >= 0) unlink(name.c_str());
-    return fd;
-  }
+  int fd = WebMemoryFile();
+  if (fd < 0) errno = ENOMEM;
+  return fd;
 }
