@@ -23,32 +23,35 @@ def name_of(raw):
 def pack_folder(top, out):
     left_out = []
     seen = set()
-    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED, strict_timestamps=False) as archive:
-        for folder, folders, files in os.walk(top, followlinks=True):
-            # A link back up the tree would never end.
-            here = os.stat(folder)
-            if (here.st_dev, here.st_ino) in seen:
-                folders[:] = []
-                continue
-            seen.add((here.st_dev, here.st_ino))
-            inside = os.path.relpath(folder, top)
-            prefix = b"" if inside == b"." else inside + b"/"
-            for raw in sorted(folders):
-                archive.writestr(zipfile.ZipInfo(name_of(prefix + raw) + "/"), b"")
-            for raw in sorted(files):
-                path = os.path.join(folder, raw)
+
+    def add(archive, folder, prefix):
+        # A link back up the tree would never end.
+        here = os.stat(folder)
+        if (here.st_dev, here.st_ino) in seen:
+            return
+        seen.add((here.st_dev, here.st_ino))
+        # In the folder's own order, which the terminal's lister shows.
+        with os.scandir(folder) as entries:
+            for entry in list(entries):
+                raw = prefix + entry.name
                 try:
-                    st = os.stat(path)
+                    st = os.stat(entry.path)
                 except FileNotFoundError:
-                    left_out.append((prefix + raw, "a link to nothing"))
+                    left_out.append((raw, "a link to nothing"))
                     continue
-                if not stat.S_ISREG(st.st_mode):
-                    left_out.append((prefix + raw, "neither a file nor a folder"))
-                    continue
-                info = zipfile.ZipInfo.from_file(path, name_of(prefix + raw), strict_timestamps=False)
-                info.compress_type = zipfile.ZIP_DEFLATED
-                with open(path, "rb") as source, archive.open(info, "w") as target:
-                    shutil.copyfileobj(source, target, 1 << 20)
+                if stat.S_ISDIR(st.st_mode):
+                    archive.writestr(zipfile.ZipInfo(name_of(raw) + "/"), b"")
+                    add(archive, entry.path, raw + b"/")
+                elif stat.S_ISREG(st.st_mode):
+                    info = zipfile.ZipInfo.from_file(entry.path, name_of(raw), strict_timestamps=False)
+                    info.compress_type = zipfile.ZIP_DEFLATED
+                    with open(entry.path, "rb") as source, archive.open(info, "w") as target:
+                        shutil.copyfileobj(source, target, 1 << 20)
+                else:
+                    left_out.append((raw, "neither a file nor a folder"))
+
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED, strict_timestamps=False) as archive:
+        add(archive, top, b"")
     for raw, why in left_out:
         print("packzip: left out of the page's pack: %r (%s)" % (name_of(raw), why), file=sys.stderr)
 

@@ -85,14 +85,9 @@ var Module = (function () {
       if (!response.ok) throw new Error(response.status + " " + response.statusText);
       var total = Number(response.headers.get("Content-Length")) || 0;
       if (!response.body) return response.arrayBuffer().then(function (b) { return new Uint8Array(b); });
-      // A large pack shows how far it has come.
-      var reader = response.body.getReader(), parts = [], got = 0;
-      var large = total > (1 << 20);
-      if (large) {
-        bar.style.display = "block";
-        told.textContent = "Fetching " + path + "\u2026";
-        layout();
-      }
+      // A large pack shows how far it has come (without its size, only that it comes).
+      var reader = response.body.getReader(), parts = [], got = 0, large = false;
+      if (!total) progress.removeAttribute("value");
       return (function more() {
         return reader.read().then(function (step) {
           if (step.done) {
@@ -102,7 +97,13 @@ var Module = (function () {
           }
           parts.push(step.value);
           got += step.value.length;
-          if (large) {
+          if (!large && (total || got) > (1 << 20)) {
+            large = true;
+            bar.style.display = "block";
+            told.textContent = "Fetching " + path + "\u2026";
+            layout();
+          }
+          if (large && total) {
             progress.value = Math.min(1, got / total);
             fetched.push(progress.value);
           }

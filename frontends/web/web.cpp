@@ -374,6 +374,8 @@ int main() {
   for (;;) {
     if (int error = SetCurrentDirectory(start))
       std::fprintf(stderr, "%s: %s\n", start.c_str(), std::strerror(error));
+    // Earlier drops go once the run has left them.
+    if (start.compare(0, 9, "/dropped/") == 0) ForgetOtherDrops(start);
     int status = RunProgram(ProgramMain, words, settings);
     bool run_again = false;
     if (Restart.empty()) {
@@ -394,7 +396,6 @@ int main() {
         dir.resize(slash);
       }
       start = dir;
-      ForgetOtherDrops(dir);
     }
   }
 }

@@ -76,6 +76,9 @@ var zelzip = (function () {
   function list(b) {
     var end = directory(b);
     if (!end) {
+      if (b[0] === 0x50 && b[1] === 0x4b && b[2] === 3 && b[3] === 4) {
+        throw new Broken("truncated ZIP archive: its directory at the end is missing");
+      }
       var other = otherFormat(b);
       throw new Broken(other ? "a " + other + " archive: the page reads ZIP archives only"
         : "Unrecognized archive format");
