@@ -2,7 +2,8 @@
 // and ?pack= of one of the same site are listed inside the archive with the pack's own
 // screens; a large one's fetch shows its progress; a missing one and one of another site
 // say so on the page. A picked ZIP among other files is entered at once: an entry is
-// viewed, ".." leads out to the other files. Names without the UTF-8 flag are code page
+// viewed, ".." leads out to the other files; an archive inside it is entered with Enter.
+// Names without the UTF-8 flag are code page
 // 437's glyphs, those with it UTF-8; a damaged archive ends the run with the terminal's
 // failure report.
 //
@@ -148,10 +149,16 @@ try {
   fs.writeFileSync(names, zip([
     [Buffer.from([0x43, 0x41, 0x46, 0x82, 0x2e, 0x5a, 0x45, 0x4c]), Buffer.from("dos\r\n"), false],
     [Buffer.from("ÖRE.ZEL"), Buffer.from("utf-8\r\n"), true],
+    [Buffer.from("INNER.ZIP"), zip([[Buffer.from("DEEP.ZEL"), Buffer.from("deep\r\n"), false]]), false],
   ]));
   await (await page.$("#pick")).uploadFile(names);
   check(await shows("CAFé.ZEL"), "a name without the UTF-8 flag is not code page 437's");
   check(await shows("ÖRE.ZEL"), "a name with the UTF-8 flag is not UTF-8");
+  // An archive inside the archive, the sixth entry under *.*, is entered with Enter.
+  await keys("m", "Delete", "Delete", "Delete", "Delete", "Delete", "*", ".", "*", "Enter");
+  check(await shows("INNER.ZIP"), "an archive inside an archive is not listed under *.*");
+  await keys(...Array(5).fill("ArrowDown"), "Enter");
+  check(await shows("DEEP.ZEL"), "an archive inside an archive is not entered with Enter");
   const broken = path.join(work, "BROKEN.ZIP");
   fs.writeFileSync(broken, lowtide.subarray(0, 3000));
   await (await page.$("#pick")).uploadFile(broken);
