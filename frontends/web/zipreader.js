@@ -73,12 +73,47 @@ var zelzip = (function () {
     return null;
   }
 
+  // ZIP64 sizes and place, in that order, for each field that says it is there.
+  function wide(b, extra, extraEnd, e) {
+    while (extra + 4 <= extraEnd) {
+      var id = u16(b, extra), length = u16(b, extra + 2), field = extra + 4;
+      if (id === 1) {
+        if (e.size === 0xffffffff) { e.size = u64(b, field); field += 8; }
+        if (e.packed === 0xffffffff) { e.packed = u64(b, field); field += 8; }
+        if (e.local === 0xffffffff) { e.local = u64(b, field); }
+      }
+      extra += 4 + length;
+    }
+  }
+
+  // A ZIP cut short before its directory: the entries are found header after header from
+  // the start, as a reader that streams the archive finds them; an entry whose data is cut
+  // makes the whole archive unreadable, as there.
+  function walk(b) {
+    var entries = [], at = 0;
+    while (at + 4 <= b.length && u32(b, at) === 0x04034b50) {
+      var flags = u16(b, at + 6), nameLength = u16(b, at + 26), extraLength = u16(b, at + 28);
+      var name = b.subarray(at + 30, at + 30 + nameLength);
+      if (name.length < nameLength) throw new Broken("truncated ZIP archive");
+      var e = {
+        name: name, utf8: (flags & 0x800) !== 0, encrypted: (flags & 1) !== 0, link: false,
+        folder: nameLength > 0 && name[nameLength - 1] === 0x2f, method: u16(b, at + 8),
+        sum: u32(b, at + 14), packed: u32(b, at + 18), size: u32(b, at + 22), local: at,
+      };
+      wide(b, at + 30 + nameLength, at + 30 + nameLength + extraLength, e);
+      // Sizes told only after the data cannot be walked past without the directory.
+      if ((flags & 8) !== 0) throw new Broken("truncated ZIP archive: its directory is missing");
+      at += 30 + nameLength + extraLength + e.packed;
+      if (at > b.length) throw new Broken("truncated ZIP archive");
+      entries.push(e);
+    }
+    return entries;
+  }
+
   function list(b) {
     var end = directory(b);
     if (!end) {
-      if (b[0] === 0x50 && b[1] === 0x4b && b[2] === 3 && b[3] === 4) {
-        throw new Broken("truncated ZIP archive: its directory at the end is missing");
-      }
+      if (u32(b, 0) === 0x04034b50) return walk(b);
       var other = otherFormat(b);
       throw new Broken(other ? "a " + other + " archive: the page reads ZIP archives only"
         : "Unrecognized archive format");
@@ -92,24 +127,16 @@ var zelzip = (function () {
       var noteLength = u16(b, at + 32), outside = u32(b, at + 38), local = u32(b, at + 42);
       var name = b.subarray(at + 46, at + 46 + nameLength);
       if (name.length < nameLength) throw new Broken("truncated ZIP archive");
-      // ZIP64 sizes and place, in that order, for each field that says it is there.
-      var extra = at + 46 + nameLength, extraEnd = extra + extraLength;
-      while (extra + 4 <= extraEnd) {
-        var id = u16(b, extra), length = u16(b, extra + 2), field = extra + 4;
-        if (id === 1) {
-          if (size === 0xffffffff) { size = u64(b, field); field += 8; }
-          if (packed === 0xffffffff) { packed = u64(b, field); field += 8; }
-          if (local === 0xffffffff) { local = u64(b, field); }
-        }
-        extra += 4 + length;
-      }
       var mode = host === 3 ? Math.floor(outside / 65536) & 0xf000 : 0;
       var folder = (nameLength > 0 && name[nameLength - 1] === 0x2f) || mode === 0x4000 ||
         (host === 0 && (outside & 0x10) !== 0);
-      entries.push({
+      var e = {
         name: name, utf8: (flags & 0x800) !== 0, folder: folder, encrypted: (flags & 1) !== 0,
         link: mode === 0xa000, method: method, sum: sum, packed: packed, size: size, local: local,
-      });
+      };
+      var extraEnd = at + 46 + nameLength + extraLength;
+      wide(b, at + 46 + nameLength, extraEnd, e);
+      entries.push(e);
       at = extraEnd + noteLength;
     }
     // In the order of the entries' data in the archive, as the terminal's reader lists.

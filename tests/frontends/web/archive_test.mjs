@@ -4,8 +4,8 @@
 // say so on the page. A picked ZIP among other files is entered at once: an entry is
 // viewed, ".." leads out to the other files; an archive inside it is entered with Enter.
 // Names without the UTF-8 flag are code page
-// 437's glyphs, those with it UTF-8; a damaged archive ends the run with the terminal's
-// failure report.
+// 437's glyphs, those with it UTF-8; a ZIP cut before its directory is listed, one cut
+// inside an entry ends the run with the terminal's failure report.
 //
 //   node archive_test.mjs BUILD_WEB
 import fs from "node:fs";
@@ -159,6 +159,12 @@ try {
   check(await shows("INNER.ZIP"), "an archive inside an archive is not listed under *.*");
   await keys(...Array(5).fill("ArrowDown"), "Enter");
   check(await shows("DEEP.ZEL"), "an archive inside an archive is not entered with Enter");
+  // Cut before its directory, its entries are still there; cut inside an entry, it fails.
+  const cut = path.join(work, "CUT.ZIP");
+  fs.writeFileSync(cut, lowtide.subarray(0, lowtide.readUInt32LE(lowtide.length - 6)));
+  await (await page.$("#pick")).uploadFile(cut);
+  check(await shows("vellum circle") && await shows("TIDES.ZEL"),
+    "a ZIP cut before its directory is not listed with its own screens");
   const broken = path.join(work, "BROKEN.ZIP");
   fs.writeFileSync(broken, lowtide.subarray(0, 3000));
   await (await page.$("#pick")).uploadFile(broken);
