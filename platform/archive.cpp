@@ -1,8 +1,8 @@
-// The archive drive over libarchive: see archive.h.
+// The archive drive: see archive.h. The archive's bytes are read by the reader the build
+// links (archivereader.h).
 //
-// Names: the library gives every entry name as UTF-8, the program's own form of a name.
-// A ZIP name without the UTF-8 flag is code page 437, as DOS wrote it, and is converted
-// from it. A name is split at '/' into steps; empty and "." steps go, and a step that
+// Names: the reader gives every entry name as UTF-8, the program's own form of a name.
+// A name is split at '/' into steps; empty and "." steps go, and a step that
 // could lead out of its place (".."), name a drive ("C:") or act on a terminal (control
 // bytes) has those bytes turned into '?', so that every entry stays inside the archive's
 // own tree. Nothing is ever unpacked onto the disk.
@@ -13,11 +13,7 @@
 // cap as well (about 100 bytes and its name per entry).
 #include "platform/archive.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <fcntl.h>
-#include <locale.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/archivereader.h"
 #include "platform/curdir.h"
 #include "platform/dirsearch.h"
 #include "platform/heap.h"
@@ -72,44 +69,22 @@ bool EndsWith(std::string_view name, std::string_view ending) {
   return true;
 }
 
-// What the library could not do, in its own words.
-std::string Why(archive* a, const char* otherwise) {
-  const char* text = a ? archive_error_string(a) : nullptr;
-  return text && *text ? text : otherwise;
-}
-
 [[noreturn]] void ArchiveFault(int code, std::string_view name, const std::string& why) {
   RunErrorBecause(code, SiteReadArchive, name, why);
 }
 
-// The library reads names in the locale of the calling thread: UTF-8 for the time of a
-// read, whatever the process's locale, so that every name arrives as UTF-8.
-struct Utf8Names {
-  locale_t Locale;
-  locale_t Before;
-  Utf8Names() {
-    Locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-    Before = Locale ? uselocale(Locale) : static_cast<locale_t>(nullptr);
+// A reading of an archive, closed however its scope ends, a run-time failure included.
+struct Reading {
+  ArchiveReading* R = nullptr;
+  Reading() = default;
+  Reading(const Reading&) = delete;
+  Reading& operator=(const Reading&) = delete;
+  ~Reading() {
+    if (R) CloseArchiveReading(R);
   }
-  ~Utf8Names() {
-    if (Locale) {
-      uselocale(Before);
-      freelocale(Locale);
-    }
-  }
-};
-
-// A reader of every format and filter the library knows, over fd from its start.
-struct Reader {
-  archive* A = archive_read_new();
-  ~Reader() { archive_read_free(A); }
-  bool Open(int fd) {
-    if (!A || lseek(fd, 0, SEEK_SET) != 0) return false;
-    archive_read_support_format_all(A);
-    archive_read_support_filter_all(A);
-    // A ZIP name without the UTF-8 flag is DOS's.
-    archive_read_set_options(A, "zip:hdrcharset=CP437");
-    return archive_read_open_fd(A, fd, 64 << 10) == ARCHIVE_OK;
+  bool Open(int fd, std::string& why) {
+    R = OpenArchiveReading(fd, why);
+    return R != nullptr;
   }
 };
 
@@ -167,32 +142,29 @@ bool ReadList(Level& level, std::string_view name) {
   if (fstat(level.Fd, &level.Taken) != 0)
     ArchiveFault(DosErrorFromErrno(errno), name, std::strerror(errno));
   if (!S_ISREG(level.Taken.st_mode)) ArchiveFault(5, name, "not a regular file");
-  Utf8Names utf8;
-  Reader reader;
-  if (!reader.Open(level.Fd)) ArchiveFault(30, name, Why(reader.A, "not an archive"));
+  Reading reading;
+  std::string why;
+  if (!reading.Open(level.Fd, why)) ArchiveFault(30, name, why);
   Entry top;
   top.Folder = true;
   AddEntry(level, std::move(top));
   size_t cost = 0;
-  archive_entry* header = nullptr;
+  ArchiveHeader header;
   for (long index = 0;; ++index) {
-    int got = archive_read_next_header(reader.A, &header);
-    if (got == ARCHIVE_EOF) break;
-    if (got != ARCHIVE_OK && got != ARCHIVE_WARN)
-      ArchiveFault(30, name, Why(reader.A, "damaged archive"));
+    ReadStep got = NextArchiveHeader(reading.R, header, why);
+    if (got == ReadStep::End) break;
+    if (got == ReadStep::Broken) ArchiveFault(30, name, why);
     if (index % 256 == 0) {
       PollKeys();
       if (BreakFlag) return false;
     }
-    const char* stored = archive_entry_pathname(header);
-    if (!stored) stored = "";
     Entry entry;
-    entry.Stored = stored;
-    entry.Path = CleanPath(stored);
+    entry.Path = CleanPath(header.Stored);
+    entry.Stored = std::move(header.Stored);
     entry.Index = index;
-    entry.Folder = archive_entry_filetype(header) == AE_IFDIR;
-    entry.Encrypted = archive_entry_is_encrypted(header) != 0;
-    entry.Size = archive_entry_size_is_set(header) ? archive_entry_size(header) : -1;
+    entry.Folder = header.Folder;
+    entry.Encrypted = header.Encrypted;
+    entry.Size = header.Size;
     if (entry.Path.empty()) continue;  // a name of nothing but slashes and dots
     cost += EntryCost + 2 * entry.Path.size();
     if (cost > HeapLargestFree()) RunError(OutOfMemoryCode, SiteAllocate);
@@ -280,37 +252,37 @@ Unpacked Broken(Failure& failed, int code, std::string why) {
 // The header of entry in a fresh reading of its archive, ready for its data. The archive
 // must still be the one whose list was read: a file changed since then could give
 // another entry's bytes under this name.
-bool SeekEntry(Reader& reader, const Level& level, const Entry& entry, Failure& failed) {
+bool SeekEntry(Reading& reading, const Level& level, const Entry& entry, Failure& failed) {
   struct stat now {};
   if (fstat(level.Fd, &now) != 0) return failed.Set(DosErrorFromErrno(errno), std::strerror(errno));
   if (now.st_size != level.Taken.st_size || now.st_mtim.tv_sec != level.Taken.st_mtim.tv_sec ||
       now.st_mtim.tv_nsec != level.Taken.st_mtim.tv_nsec)
     return failed.Set(30, "the archive has changed since it was entered");
-  if (!reader.Open(level.Fd)) return failed.Set(30, Why(reader.A, "not an archive"));
-  archive_entry* header = nullptr;
+  std::string why;
+  if (!reading.Open(level.Fd, why)) return failed.Set(30, why);
+  ArchiveHeader header;
   for (long index = 0; index <= entry.Index; ++index) {
-    int got = archive_read_next_header(reader.A, &header);
-    if (got != ARCHIVE_OK && got != ARCHIVE_WARN)
-      return failed.Set(30, Why(reader.A, "damaged archive"));
+    ReadStep got = NextArchiveHeader(reading.R, header, why);
+    if (got == ReadStep::End) return failed.Set(30, "damaged archive");
+    if (got == ReadStep::Broken) return failed.Set(30, why);
   }
-  const char* stored = archive_entry_pathname(header);
-  if (!stored || entry.Stored != stored)
+  if (entry.Stored != header.Stored)
     return failed.Set(30, "the archive has changed since it was entered");
   return true;
 }
 
 // Unpacks entry into fd, at most limit bytes.
-Unpacked Unpack(Reader& reader, const Entry& entry, int fd, size_t limit, Failure& failed) {
+Unpacked Unpack(Reading& reading, const Entry& entry, int fd, size_t limit, Failure& failed) {
   if (entry.Encrypted) return Broken(failed, 5, "the entry is encrypted");
   if (entry.Size > 0 && static_cast<uint64_t>(entry.Size) > limit) return Unpacked::TooLarge;
   for (;;) {
     const void* bytes = nullptr;
     size_t count = 0;
-    la_int64_t offset = 0;
-    int got = archive_read_data_block(reader.A, &bytes, &count, &offset);
-    if (got == ARCHIVE_EOF) return Unpacked::Whole;
-    if (got != ARCHIVE_OK && got != ARCHIVE_WARN)
-      return Broken(failed, 30, Why(reader.A, "damaged entry"));
+    int64_t offset = 0;
+    std::string why;
+    ReadStep got = NextArchiveBlock(reading.R, bytes, count, offset, why);
+    if (got == ReadStep::End) return Unpacked::Whole;
+    if (got == ReadStep::Broken) return Broken(failed, 30, why);
     // A sparse entry leaves holes: the block goes where it says.
     if (offset < 0 || static_cast<uint64_t>(offset) > limit || count > limit - offset)
       return Unpacked::TooLarge;
@@ -345,7 +317,7 @@ struct HeldFd {
 };
 
 int NewMemoryFile() {
-  int fd = memfd_create("zelview-entry", MFD_CLOEXEC);
+  int fd = NewArchiveMemoryFile();
   if (fd < 0) RunError(DosErrorFromErrno(errno), SiteAllocate);
   return fd;
 }
@@ -353,12 +325,11 @@ int NewMemoryFile() {
 // Unpacks entry of level into a new memory file; -1 with too_large set when it does not
 // fit.
 int UnpackEntry(const Level& level, const Entry& entry, std::string_view name, bool& too_large) {
-  Utf8Names utf8;
-  Reader reader;
+  Reading reading;
   Failure failed;
-  if (!SeekEntry(reader, level, entry, failed)) ArchiveFault(failed.Code, name, failed.Why);
+  if (!SeekEntry(reading, level, entry, failed)) ArchiveFault(failed.Code, name, failed.Why);
   HeldFd held{NewMemoryFile()};
-  Unpacked got = Unpack(reader, entry, held.Fd, HeapLargestFree(), failed);
+  Unpacked got = Unpack(reading, entry, held.Fd, HeapLargestFree(), failed);
   if (got == Unpacked::Failed) ArchiveFault(failed.Code, name, failed.Why);
   too_large = got == Unpacked::TooLarge;
   lseek(held.Fd, 0, SEEK_SET);
@@ -588,16 +559,15 @@ SmallFile ReadArchiveSmallFile(std::string_view name, size_t max_kib, std::strin
     return SmallFile::Fault;
   }
   const size_t max_bytes = max_kib << 10;
-  Utf8Names utf8;
-  Reader reader;
+  Reading reading;
   // A fault here is the file's, said as today's are, not the run's end.
   Failure failed;
-  if (!SeekEntry(reader, *in, *entry, failed)) {
+  if (!SeekEntry(reading, *in, *entry, failed)) {
     fault = "cannot be read: " + failed.Why;
     return SmallFile::Fault;
   }
   HeldFd held{NewMemoryFile()};
-  Unpacked got = Unpack(reader, *entry, held.Fd, max_bytes, failed);
+  Unpacked got = Unpack(reading, *entry, held.Fd, max_bytes, failed);
   struct stat st {};
   if (got == Unpacked::Failed) {
     fault = "cannot be read: " + failed.Why;

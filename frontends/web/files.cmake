@@ -5,8 +5,14 @@
 set(ZEL_WEB_DIR ${CMAKE_BINARY_DIR}/page CACHE PATH "Where the page is written")
 set(ZEL_WEB_FONT /usr/share/consolefonts/default8x16.psf.gz CACHE FILEPATH
   "The console font the page carries (PSF, compressed or not)")
-set(ZEL_WEB_PACK ${CMAKE_SOURCE_DIR}/examples/pack CACHE PATH
-  "The pack the page starts in")
+# The ZIP reader's inflater, from npm (frontends/web/package-lock.json; ./zel web runs
+# npm ci there first): the build copies it beside the page and fetches nothing.
+set(ZEL_WEB_FFLATE ${CMAKE_SOURCE_DIR}/frontends/web/node_modules/fflate CACHE PATH
+  "The fflate package the page's ZIP reader uses")
+if(NOT EXISTS ${ZEL_WEB_FFLATE}/umd/index.js)
+  message(FATAL_ERROR "The page's ZIP reader needs fflate in ${ZEL_WEB_FFLATE}: run "
+    "npm ci in frontends/web (./zel web does).")
+endif()
 
 # The page carries the font uncompressed: it reads no zlib.
 set(ZEL_WEB_FONT_PSF ${CMAKE_BINARY_DIR}/font.psf)
@@ -39,13 +45,13 @@ add_executable(zelview-web
   ${ZEL_WEB_PAGE_FONT_FILES}
 )
 target_link_libraries(zelview-web PRIVATE zelshell zelwebparts zelwindowparts zelfrontshared zelpixels)
-# The pack's files are embedded as they are when the page is linked.
-file(GLOB_RECURSE ZEL_WEB_PACK_FILES CONFIGURE_DEPENDS ${ZEL_WEB_PACK}/*)
+# The page's pack is no part of the program: ./zel web puts it beside the page as an
+# archive, which the page fetches.
 set_target_properties(zelview-web PROPERTIES
   OUTPUT_NAME zelview
   SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${ZEL_WEB_DIR}
-  LINK_DEPENDS "${ZEL_WEB_FONT_PSF};${ZEL_WEB_PAGE_FONT_FILES};${ZEL_WEB_PACK_FILES}")
+  LINK_DEPENDS "${ZEL_WEB_FONT_PSF};${ZEL_WEB_PAGE_FONT_FILES}")
 # Asyncify lets the program's waits return to the browser.
 target_link_options(zelview-web PRIVATE
   -fexceptions
@@ -54,7 +60,6 @@ target_link_options(zelview-web PRIVATE
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
   -sEXIT_RUNTIME=0
-  "SHELL:--embed-file ${ZEL_WEB_PACK}@/pack"
   "SHELL:--embed-file ${ZEL_WEB_FONT_PSF}@/font.psf"
   "SHELL:--embed-file ${CMAKE_BINARY_DIR}/fonts@/fonts"
 )
@@ -103,10 +108,15 @@ zelview itself is under the <a href=\"LICENSE.txt\">MIT licence</a>.")
 endif()
 configure_file(${CMAKE_SOURCE_DIR}/frontends/web/index.html ${ZEL_WEB_STAGE}/index.html @ONLY)
 
-# The page and its script beside the program, with the licences.
+# The page and its script beside the program, with the licences, and the ZIP reader
+# with its inflater and the inflater's licence.
+configure_file(${ZEL_WEB_FFLATE}/umd/index.js ${ZEL_WEB_STAGE}/fflate.js COPYONLY)
+configure_file(${ZEL_WEB_FFLATE}/LICENSE ${ZEL_WEB_STAGE}/fflate-LICENSE.txt COPYONLY)
 set(ZEL_WEB_PAGE_FILES)
 foreach(from ${ZEL_WEB_STAGE}/index.html ${CMAKE_SOURCE_DIR}/frontends/web/page.js
-    ${ZEL_WEB_STAGE}/${ZEL_WEB_FONT_LICENCE_NAME} ${ZEL_WEB_STAGE}/LICENSE.txt)
+    ${ZEL_WEB_STAGE}/${ZEL_WEB_FONT_LICENCE_NAME} ${ZEL_WEB_STAGE}/LICENSE.txt
+    ${CMAKE_SOURCE_DIR}/frontends/web/zipreader.js ${ZEL_WEB_STAGE}/fflate.js
+    ${ZEL_WEB_STAGE}/fflate-LICENSE.txt)
   get_filename_component(page ${from} NAME)
   add_custom_command(
     OUTPUT ${ZEL_WEB_DIR}/${page}

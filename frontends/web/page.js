@@ -34,8 +34,98 @@ var Module = (function () {
   var note = document.getElementById("note");
   var typing = document.getElementById("typing");
 
+  // The names the program takes for archives (platform/archive.cpp).
+  var archiveName = /\.(zip|lzh|lha|rar|7z|tar|tgz|tar\.gz|tbz|tbz2|tar\.bz2|txz|tar\.xz)$/i;
+  // The ZIP reader and its inflater, loaded once, when the first archive comes.
+  var zipLoading = null;
+  function script(src) {
+    return new Promise(function (ok, fail) {
+      var s = document.createElement("script");
+      s.src = src;
+      s.onload = ok;
+      s.onerror = function () { fail(new Error("the page's " + src + " could not be loaded")); };
+      document.head.appendChild(s);
+    });
+  }
+  function zipReader() {
+    zipLoading = zipLoading || Promise.all([script("fflate.js"), script("zipreader.js")])
+      .then(function () { return (zel.zip = window.zelzip); });
+    zipLoading.catch(function () { zipLoading = null; });
+    return zipLoading;
+  }
+  // The pack the page opens: its own (PACK.ZIP beside it, which ./zel web makes), or the
+  // one its address names (?pack=PACKS/LOWTIDE.ZIP), from the page's own site only. It is
+  // fetched, and an archive's reader loaded, while the program is still being compiled.
+  var fetched = [];
+  var startPack = local ? Promise.resolve(null) : fetchPack();
+  function fetchPack() {
+    var asked = new URLSearchParams(location.search).get("pack");
+    var path = asked ? asked : "PACK.ZIP", url = null;
+    try {
+      if (!/^[a-z][a-z0-9+.-]*:/i.test(path)) url = new URL(path, location.href);
+    } catch (e) {
+      url = null;
+    }
+    if (!url || url.origin !== location.origin) {
+      note.textContent = "The pack " + path + " is not opened: this page opens packs of its " +
+        "own site only, named by their path (?pack=PACKS/LOWTIDE.ZIP).";
+      return Promise.resolve(null);
+    }
+    var name = url.pathname.split("/").pop();
+    try {
+      name = decodeURIComponent(name);
+    } catch (e) {
+      // The name as it stands.
+    }
+    if (!name) name = "PACK.ZIP";
+    if (archiveName.test(name)) zipReader().catch(function () {});
+    var bar = document.getElementById("fetching");
+    var progress = bar.querySelector("progress"), told = bar.querySelector("span");
+    return fetch(url).then(function (response) {
+      if (!response.ok) throw new Error(response.status + " " + response.statusText);
+      var total = Number(response.headers.get("Content-Length")) || 0;
+      if (!response.body) return response.arrayBuffer().then(function (b) { return new Uint8Array(b); });
+      // A large pack shows how far it has come (without its size, only that it comes).
+      var reader = response.body.getReader(), parts = [], got = 0, large = false;
+      if (!total) progress.removeAttribute("value");
+      return (function more() {
+        return reader.read().then(function (step) {
+          if (step.done) {
+            var bytes = new Uint8Array(got), at = 0;
+            parts.forEach(function (p) { bytes.set(p, at); at += p.length; });
+            return bytes;
+          }
+          parts.push(step.value);
+          got += step.value.length;
+          if (!large && (total || got) > (1 << 20)) {
+            large = true;
+            bar.style.display = "block";
+            told.textContent = "Fetching " + path + "\u2026";
+            layout();
+          }
+          if (large && total) {
+            progress.value = Math.min(1, got / total);
+            fetched.push(progress.value);
+          }
+          return more();
+        });
+      })();
+    }).then(function (bytes) {
+      bar.style.display = "none";
+      layout();
+      return { name: name, bytes: bytes };
+    }, function (e) {
+      bar.style.display = "none";
+      note.textContent = "The pack " + path + " could not be fetched: " + (e.message || e) + ".";
+      layout();
+      return null;
+    });
+  }
+
   var zel = {
     events: [],
+    zipReader: zipReader,
+    startPack: function () { return startPack; },
     wake: null,
     push: function (e) {
       zel.events.push(e);
@@ -199,8 +289,13 @@ var Module = (function () {
       fs.writeFile(dir + "/" + parts.join("/"), f.bytes, { canOwn: true });
     });
     var text = top ? dir + "/" + top : dir;
-    if (files.length === 1 && files[0].path.indexOf("/") < 0 && !/\.zel$/i.test(files[0].path)) {
-      text += "\n" + files[0].path;
+    var alone = files.filter(function (f) { return f.path.indexOf("/") < 0; });
+    var archives = alone.filter(function (f) { return archiveName.test(f.path); });
+    if (files.length === 1 && alone.length === 1 && !/\.zel$/i.test(alone[0].path)) {
+      text += "\n" + alone[0].path;
+    } else if (archives.length === 1) {
+      // An archive dropped among other files is entered at once; ".." shows the rest.
+      text += "\n" + archives[0].path;
     }
     again.style.display = "none";
     out.textContent = "";
@@ -361,6 +456,10 @@ var Module = (function () {
     // Calls back after every picture drawn (null to stop).
     watch: function (callback) {
       watcher = callback;
+    },
+    // The fractions of a large pack's fetch that its progress bar has shown.
+    fetched: function () {
+      return fetched.slice();
     },
     // The characters of the screen last shown, 25 lines of 80.
     text: function () {

@@ -11,9 +11,10 @@
 // (the dots the tests read back); the page enlarges that by whole multiples with hard
 // edges and lets the browser smooth only the last step to the shown size.
 //
-// Files: the sample pack is embedded at /pack, where every run starts; files dropped on
-// the page (or picked) are written under /dropped and the run starts again there.
-// Nothing leaves the page. The font is the console font, embedded at build time.
+// Files: the page's pack (an archive beside it, or the one its address names) is fetched
+// into /pack, and the first run starts inside it; files dropped on the page (or picked)
+// are written under /dropped and the run starts again there. Nothing leaves the page.
+// The font is the console font, embedded at build time.
 #include <emscripten.h>
 #include <unistd.h>
 
@@ -85,6 +86,17 @@ EM_ASYNC_JS(void, WebWait, (double ms), {
     }
     z.wake = go;
   });
+});
+
+// Waits for the pack the page fetched (page.js starts it at once) and puts it into /pack;
+// its name, or 0 when there is none (the page says why).
+EM_ASYNC_JS(int, WebStartPack, (char* name, int size), {
+  var pack = await Module.zel.startPack();
+  FS.mkdirTree("/pack");
+  if (!pack) return 0;
+  FS.writeFile("/pack/" + pack.name, pack.bytes, { canOwn: true });
+  stringToUTF8(pack.name, name, size);
+  return 1;
 });
 
 EM_JS(void, WebSetup, (const uint32_t* unicode, const uint8_t* cells), {
@@ -347,19 +359,24 @@ void FrontStderr(std::string_view text) {
   WebText(std::string(text).c_str());
 }
 
-// Runs the program on the sample pack, and again each time the page asks: after the
-// exit screen, or among files dropped on the page. A single dropped file that the
-// lister's mask would not show is opened in the viewer, as "zelview FILE" would.
+// Runs the program on the page's pack, and again each time the page asks: after the
+// exit screen the same run again, or among files dropped on the page. A single dropped
+// file that the lister's mask would not show is opened in the viewer, as "zelview FILE"
+// would, and an archive is entered, as "zelview PACK.ZIP" would.
 int main() {
   // The terminal's cap: a page keeps 4 bytes a line of a dropped file (where it starts),
   // so the ten million lines that cap holds take 40 MB of the page's memory.
   const RunSettings settings = RunSettingsFrom(nullptr, nullptr);
-  if (int error = SetCurrentDirectory("/pack"))
-    std::fprintf(stderr, "/pack: %s\n", std::strerror(error));
   std::vector<std::string> words;
+  char pack[4096];
+  if (WebStartPack(pack, sizeof pack)) words.push_back(pack);
+  std::string start = "/pack";
   for (;;) {
+    if (int error = SetCurrentDirectory(start))
+      std::fprintf(stderr, "%s: %s\n", start.c_str(), std::strerror(error));
+    // Earlier drops go once the run has left them.
+    if (start.compare(0, 9, "/dropped/") == 0) ForgetOtherDrops(start);
     int status = RunProgram(ProgramMain, words, settings);
-    words.clear();
     bool run_again = false;
     if (Restart.empty()) {
       WebEnded(status);
@@ -371,15 +388,14 @@ int main() {
     if (!Restart.empty()) {
       std::string dir = Restart;
       Restart.clear();
+      words.clear();
       // The folder holds the dropped files; a lone file is named after the folder.
       size_t slash = dir.find('\n');
       if (slash != std::string::npos) {
         words.push_back(dir.substr(slash + 1));
         dir.resize(slash);
       }
-      if (int error = SetCurrentDirectory(dir))
-        std::fprintf(stderr, "%s: %s\n", dir.c_str(), std::strerror(error));
-      ForgetOtherDrops(dir);
+      start = dir;
     }
   }
 }

@@ -8,13 +8,15 @@ import puppeteer from "puppeteer-core";
 
 const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
 
-// Serves the files under root and nothing else, and the pages of extra (a path such as
-// "/compile.html" to its HTML); resolves to the server, listening.
+// Serves the files under root and nothing else, and the files of extra (a path such as
+// "/compile.html" to its HTML, or to a Buffer of bytes); resolves to the server, listening.
 export async function serve(root, extra = {}) {
   const server = http.createServer((req, res) => {
     const name = new URL(req.url, "http://x").pathname.replace(/^\/$/, "/index.html");
     if (Object.hasOwn(extra, name)) {
-      res.writeHead(200, { "content-type": "text/html" });
+      const html = typeof extra[name] === "string";
+      res.writeHead(200, { "content-type": html ? "text/html" : "application/octet-stream",
+        "content-length": Buffer.byteLength(extra[name]) });
       res.end(extra[name]);
       return;
     }

@@ -1,0 +1,114 @@
+// The page's ZIP reader (frontends/web/zipreader.js) on its own, in node: what each bad
+// archive gives (the reasons the drive reports), deflated data read back whole, and
+// mangled archives that only ever end in a reason, never in another exception, which
+// would stop the program on the page.
+//
+//   node zipreader_test.mjs FRONTENDS_WEB
+import fs from "node:fs";
+import { createRequire } from "node:module";
+import path from "node:path";
+import vm from "node:vm";
+import zlib from "node:zlib";
+
+const web = path.resolve(process.argv[2]);
+const page = { fflate: createRequire(import.meta.url)(path.join(web, "node_modules/fflate")) };
+vm.runInNewContext(fs.readFileSync(path.join(web, "zipreader.js"), "utf8") +
+  "\nthis.zelzip = zelzip;", page);
+const zip = page.zelzip;
+let passed = 0, failed = 0;
+function check(ok, what) {
+  if (ok) {
+    passed++;
+  } else {
+    failed++;
+    console.log(`FAIL: ${what}`);
+  }
+}
+
+// A ZIP of one entry: its data stored or deflated, with what its headers may be made to say.
+function one(data, { method = 8, flags = 0, crc = zlib.crc32(data), size = data.length } = {}) {
+  const packed = method === 8 ? zlib.deflateRawSync(data) : data, name = Buffer.from("A.ZEL");
+  const head = Buffer.alloc(30), dir = Buffer.alloc(46), end = Buffer.alloc(22);
+  for (const [b, sig, at] of [[head, 0x04034b50, 4], [dir, 0x02014b50, 6]]) {
+    b.writeUInt32LE(sig, 0);
+    b.writeUInt16LE(flags, at + 2);
+    b.writeUInt16LE(method, at + 4);
+    b.writeUInt32LE(crc, at + 10);
+    b.writeUInt32LE(packed.length, at + 14);
+    b.writeUInt32LE(size, at + 18);
+    b.writeUInt16LE(name.length, at + 22);
+  }
+  end.writeUInt32LE(0x06054b50, 0);
+  end.writeUInt16LE(1, 8);
+  end.writeUInt16LE(1, 10);
+  end.writeUInt32LE(46 + name.length, 12);
+  end.writeUInt32LE(30 + name.length + packed.length, 16);
+  return Buffer.concat([head, name, packed, dir, name, end]);
+}
+
+// Lists bytes and reads every entry: the headers, each entry's bytes, or the reason.
+function read(bytes) {
+  let n;
+  try {
+    n = zip.open(new Uint8Array(bytes));
+  } catch (e) {
+    return { refused: e.message };
+  }
+  const entries = [];
+  for (let h; (h = zip.header(n));) {
+    const parts = [];
+    let b;
+    while ((b = zip.block(n, 65536)) && !b.broken) parts.push(Buffer.from(b.bytes));
+    entries.push({ ...h, data: Buffer.concat(parts), why: b ? zip.why(n) : "" });
+  }
+  zip.close(n);
+  return { entries };
+}
+
+const text = Buffer.from("a line of a pack's text\r\n".repeat(5000));
+const whole = read(one(text)).entries?.[0];
+check(whole && whole.why === "" && whole.data.equals(text), "a deflated entry is not read back whole");
+check(read(one(text, { method: 0 })).entries?.[0]?.data.equals(text), "a stored entry is not read back whole");
+check(read(one(text, { flags: 1 })).entries?.[0]?.encrypted === true, "an encrypted entry is not said to be");
+
+const cases = [
+  ["a wrong CRC", one(text, { crc: 1 }), "ZIP bad CRC"],
+  ["a wrong size", one(text, { size: 10 }), "wrong size"],
+  ["an unknown method", one(text, { method: 14 }), "Unsupported ZIP compression method (14)"],
+  ["damaged deflate data", one(text, { method: 8 }).fill(0xff, 40, 60), "damaged ZIP entry"],
+];
+for (const [what, bytes, why] of cases) {
+  const got = read(bytes).entries?.[0];
+  check(got && got.why.includes(why), `${what}: "${got?.why}", not "${why}"`);
+}
+const refusals = [
+  ["plain text", Buffer.from("just some text, no archive"), "Unrecognized archive format"],
+  ["a RAR archive", Buffer.from("Rar!\x1a\x07\x01\x00 and more"), "a RAR archive: the page reads ZIP archives only"],
+  ["a 7-Zip archive", Buffer.from([0x37, 0x7a, 0xbc, 0xaf, 0x27, 0x1c, 0, 4]), "a 7-Zip archive"],
+  ["a ZIP cut inside its data", one(text).subarray(0, 60), "truncated ZIP archive"],
+];
+for (const [what, bytes, why] of refusals) {
+  const got = read(bytes).refused;
+  check(got && got.includes(why), `${what}: "${got}", not "${why}"`);
+}
+
+// Mangled archives: a reason at most, never another exception.
+let seed = 20;
+const random = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
+const sample = one(text.subarray(0, 3000));
+let thrown = 0;
+for (let i = 0; i < 3000; i++) {
+  const bytes = Buffer.from(sample);
+  for (let k = 1 + Math.floor(random() * 4); k > 0; k--) {
+    bytes[Math.floor(random() * bytes.length)] = Math.floor(random() * 256);
+  }
+  try {
+    read(random() < 0.2 ? bytes.subarray(0, Math.floor(random() * bytes.length)) : bytes);
+  } catch (e) {
+    if (thrown++ === 0) console.log(`  the first: ${e.stack}`);
+  }
+}
+check(thrown === 0, `${thrown} of 3000 mangled archives ended in an exception, not a reason`);
+
+console.log(`web zip reader test: ${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
