@@ -352,14 +352,16 @@ try {
   check(await page.evaluate(() => window.zelview.exited()) === 255, "Insufficient memory did not end with 255");
   fs.rmSync(big);
 
-  // Five picks of the same 50 MB file: each frees the one before.
+  // Five picks of the same 50 MB file: each frees the one before. The page settles once
+  // early on (seen under load: 241 MiB after a pick, then a flat 252), so the five are
+  // counted from the second pick on.
   const fifty = path.join(work, "FIFTY.ZEL");
   fs.writeFileSync(fifty, bigLine.repeat(Math.ceil(50 * 2 ** 20 / bigLine.length)));
   const cdp = await page.createCDPSession();
   const memory = [];
   const drops = () => page.evaluate(() =>
     Module.zel.fs.readdir("/dropped").filter((n) => n !== "." && n !== "..").join(","));
-  for (let i = 0; i < 5; i++) {
+  for (let i = 0; i < 7; i++) {
     const before = await drops();
     await input.uploadFile(fifty);
     check(await until("pick", async () => {
@@ -371,8 +373,8 @@ try {
     await sleep(500);
     memory.push(rendererMemory(browser));
   }
-  const grown = (memory[4] - memory[0]) / 2 ** 20;
-  console.log(`page memory over five picks of 50 MB: ${memory.map((b) => (b / 2 ** 20).toFixed(1)).join(", ")} MiB`);
+  const grown = (memory[6] - memory[1]) / 2 ** 20;
+  console.log(`page memory over seven picks of 50 MB (five counted from the second): ${memory.map((b) => (b / 2 ** 20).toFixed(1)).join(", ")} MiB`);
   check(grown <= 5, `five picks of a 50 MB file grew the page's memory by ${grown.toFixed(1)} MiB`);
   fs.rmSync(fifty);
 
