@@ -351,9 +351,9 @@ void FrontStderr(std::string_view text) {
 // exit screen, or among files dropped on the page. A single dropped file that the
 // lister's mask would not show is opened in the viewer, as "zelview FILE" would.
 int main() {
-  // The terminal's cap: a page keeps 4 bytes a line of a dropped file (where it starts),
-  // so the ten million lines that cap holds take 40 MB of the page's memory.
-  const RunSettings settings = RunSettingsFrom(nullptr, nullptr);
+  // A page's memory is the browser's, shared with every other tab: a cap of 64 MB, which
+  // counts 104 bytes a line as the heap's records always did (about 645,000 lines).
+  const RunSettings settings = RunSettingsFrom("64M", nullptr);
   if (int error = SetCurrentDirectory("/pack"))
     std::fprintf(stderr, "/pack: %s\n", std::strerror(error));
   std::vector<std::string> words;
