@@ -67,9 +67,10 @@ bool ParseInto(const std::string& b, bool inOrder, const CodePage& page, Font& f
   }
   size_t table = data + glyphs * bytes_per_glyph;
 
-  // Which glyph draws each character, in the table's order: sorted by character with
-  // that order kept, the first glyph listed for a character is found first, and wins.
-  // One block for all of them: the page reads the font at every start.
+  // Which glyph draws each character, in the table's order, so that the glyphs of a
+  // character are listed by their number: sorted by character and then glyph, the first
+  // glyph listed for a character is found first, and wins. One block for all of them:
+  // the page reads the font at every start.
   std::vector<std::pair<char32_t, size_t>> drawn_by;
   if (unicode) {
     drawn_by.reserve((b.size() - table) / 2);
@@ -106,15 +107,13 @@ bool ParseInto(const std::string& b, bool inOrder, const CodePage& page, Font& f
     }
   }
 
-  auto by_character = [](const std::pair<char32_t, size_t>& x,
-                         const std::pair<char32_t, size_t>& y) { return x.first < y.first; };
-  std::stable_sort(drawn_by.begin(), drawn_by.end(), by_character);
+  std::sort(drawn_by.begin(), drawn_by.end());
   for (int ch = 0; ch < 256; ++ch) {
     size_t glyph = static_cast<size_t>(ch);
     found[ch] = false;
     if (unicode && !inOrder) {
       auto by = std::lower_bound(drawn_by.begin(), drawn_by.end(),
-                                 std::make_pair(page.Glyph[ch], size_t{0}), by_character);
+                                 std::pair<char32_t, size_t>(page.Glyph[ch], 0));
       if (by == drawn_by.end() || by->first != page.Glyph[ch]) continue;
       glyph = by->second;
     } else if (glyph >= glyphs) {
