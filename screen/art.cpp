@@ -55,9 +55,9 @@ bool IsUtf8(std::string_view s) {
   return true;
 }
 
-// A row's characters, decoded in place: the program reads a pack's art file at every
-// start, and the page starts under a clock. One more than a row holds, so that a row
-// too wide is seen without decoding the rest of it.
+// A row's characters, decoded in place rather than into a string of their own: a pack's
+// art file is read at every start, before the first picture. One more than a row
+// holds, so that a row too wide is seen without decoding the rest of it.
 struct RowChars {
   char32_t Codes[MaxCols + 1];
   size_t Size = 0;
