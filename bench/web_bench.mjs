@@ -10,7 +10,11 @@
 //   browser's share of the start), each run next to the other; and zelview in an 80x25
 //   pseudo-terminal, from the fork to the last byte of its first screen (python3's pty;
 //   the 300 ms of quiet that tells the screen is complete are not counted). Medians of
-//   REPS (5).
+//   REPS (5). The page's time is taken where the picture is drawn (its watch hook, set
+//   before the page's scripts run), as the compile-only page takes its own where the
+//   module is compiled; beside it the time the browser has the picture on the screen
+//   (its next frame drawn), and when a poll from here first saw it, as this was
+//   measured before (the poll also waits for the page's load event and a round trip).
 // - memory at rest: the private memory of the browser's renderer processes with the
 //   page alone open on the lister for 2 s (after a garbage collection), against the
 //   compile-only page alone; the difference is what running the program costs the
@@ -47,6 +51,22 @@ const browser = await launch(path.join(work, "profile"));
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 
+// The first picture that shows the lister, and the frame after it, noted by the page.
+const noteListed = () => {
+  let shown = null;
+  Object.defineProperty(window, "zelview", {
+    configurable: true,
+    get: () => shown,
+    set: (hooks) => {
+      shown = hooks;
+      hooks.watch(() => {
+        if (window.listedAt || !hooks.text().includes("ZELINFO.ZEL")) return;
+        window.listedAt = performance.now();
+        requestAnimationFrame(() => setTimeout(() => { window.paintedAt = performance.now(); }));
+      });
+    },
+  });
+};
 const listed = () => window.zelview && window.zelview.text().includes("ZELINFO.ZEL") &&
   performance.now();
 const compiled = () => window.compiledAt;
@@ -65,16 +85,22 @@ async function openPage(at = "", ready = listed) {
     bytes.files[path.basename(new URL(names[e.requestId] || url).pathname) || "index.html"] =
       e.encodedDataLength;
   });
+  if (ready === listed) await page.evaluateOnNewDocument(noteListed);
   await page.goto(url + at);
-  const ms = await page.waitForFunction(ready, { polling: 2 });
-  return { page, ms: await ms.jsonValue(), bytes };
+  const seen = await (await page.waitForFunction(ready, { polling: 2 })).jsonValue();
+  if (ready !== listed) return { page, ms: seen, bytes };
+  const times = await page.waitForFunction(() => window.paintedAt &&
+    { ms: window.listedAt, painted: window.paintedAt });
+  return { page, ...(await times.jsonValue()), seen, bytes };
 }
 
-const starts = [], compiles = [];
+const starts = [], painted = [], seen = [], compiles = [];
 let bytes = null;
 for (let i = 0; i < reps; i++) {
-  const { page, ms, bytes: b } = await openPage();
+  const { page, ms, bytes: b, ...also } = await openPage();
   starts.push(ms);
+  painted.push(also.painted);
+  seen.push(also.seen);
   bytes = b;
   await page.close();
   const c = await openPage("compile.html", compiled);
@@ -172,6 +198,7 @@ console.log(`| Measure | page | terminal | ratio |`);
 console.log(`|---|---|---|---|`);
 console.log(`| navigation to the lister's first picture (median of ${reps}) | ${web.toFixed(1)} ms | ${termStart.toFixed(1)} ms | ${(web / termStart).toFixed(2)} |`);
 console.log(`| the same page fetching and compiling the module, not running it (median of ${reps}) | ${compile.toFixed(1)} ms | - | start ${(web / compile).toFixed(2)}x this (goal 1.3) |`);
+console.log(`| the lister's first picture on the screen (the browser's next frame drawn); seen by a poll from the benchmark (median of ${reps}) | ${median(painted).toFixed(1)} ms; ${median(seen).toFixed(1)} ms | - | ${(median(painted) / compile).toFixed(2)}x; ${(median(seen) / compile).toFixed(2)}x the compile-only page |`);
 console.log(`| memory at rest on the lister: renderers' private memory | ${mib(restPage.bytes)} MiB (compile-only page ${mib(restCompiled.bytes)} MiB: running adds ${mib(running)} MiB; WebAssembly memory ${mib(restPage.wasm)} MiB reserved) | ${mib(term.memory)} MiB | adds ${mib(running - term.memory)} MiB over zelview's own (goal 16) |`);
 console.log(`| bytes transferred | ${bytes.total} (${Object.entries(bytes.files).map(([n, b]) => `${n} ${b}`).join(", ")}) | - | - |`);
 console.log(`| glide, ten Downs | ${fps.toFixed(1)} frames/s over ${times.length - 1} frames, median gap ${median(gaps).toFixed(2)} ms, longest ${Math.max(...gaps).toFixed(2)} ms | - | 70 expected |`);

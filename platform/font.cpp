@@ -9,9 +9,11 @@
 // holds UTF-8 text for each glyph ended by FFh, FEh starting the sequences.
 #include "platform/font.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <map>
+#include <utility>
+#include <vector>
 
 #include "platform/codepages.h"
 #include "platform/utf8.h"
@@ -65,9 +67,13 @@ bool ParseInto(const std::string& b, bool inOrder, const CodePage& page, Font& f
   }
   size_t table = data + glyphs * bytes_per_glyph;
 
-  // Which glyph draws each character; the first glyph listed for it wins.
-  std::map<char32_t, size_t> drawn_by;
+  // Which glyph draws each character, in the table's order, so that the glyphs of a
+  // character are listed by their number: sorted by character and then glyph, the first
+  // glyph listed for a character is found first, and wins. One block for all of them:
+  // the page reads the font at every start.
+  std::vector<std::pair<char32_t, size_t>> drawn_by;
   if (unicode) {
+    drawn_by.reserve((b.size() - table) / 2);
     size_t glyph = 0, i = table;
     bool psf1 = static_cast<uint8_t>(b[0]) == 0x36;
     bool sequences = false;
@@ -82,7 +88,7 @@ bool ParseInto(const std::string& b, bool inOrder, const CodePage& page, Font& f
         } else if (u == 0xFFFE) {
           sequences = true;
         } else if (!sequences) {
-          drawn_by.emplace(u, glyph);
+          drawn_by.emplace_back(u, glyph);
         }
       } else {
         uint8_t c = static_cast<uint8_t>(b[i]);
@@ -95,18 +101,20 @@ bool ParseInto(const std::string& b, bool inOrder, const CodePage& page, Font& f
           sequences = true;
         } else {
           char32_t u = NextUtf8(b, i);
-          if (!sequences) drawn_by.emplace(u, glyph);
+          if (!sequences) drawn_by.emplace_back(u, glyph);
         }
       }
     }
   }
 
+  std::sort(drawn_by.begin(), drawn_by.end());
   for (int ch = 0; ch < 256; ++ch) {
     size_t glyph = static_cast<size_t>(ch);
     found[ch] = false;
     if (unicode && !inOrder) {
-      auto by = drawn_by.find(page.Glyph[ch]);
-      if (by == drawn_by.end()) continue;
+      auto by = std::lower_bound(drawn_by.begin(), drawn_by.end(),
+                                 std::pair<char32_t, size_t>(page.Glyph[ch], 0));
+      if (by == drawn_by.end() || by->first != page.Glyph[ch]) continue;
       glyph = by->second;
     } else if (glyph >= glyphs) {
       continue;

@@ -47,15 +47,26 @@ bool IsName(std::string_view s) {
   return true;
 }
 
-// The code points of a UTF-8 text, or nothing when it is not well-formed UTF-8.
-std::optional<std::u32string> DecodeUtf8(std::string_view s) {
-  std::u32string out;
+// Whether a text is well-formed UTF-8; every line is tested so before it is read.
+bool IsUtf8(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
-    char32_t u = NextUtf8(s, i);
-    if (u == NotUtf8) return std::nullopt;
-    out += u;
+    if (NextUtf8(s, i) == NotUtf8) return false;
   }
-  return out;
+  return true;
+}
+
+// A row's characters, decoded in place rather than into a string of their own: a pack's
+// art file is read at every start, before the first picture. One more than a row
+// holds, so that a row too wide is seen without decoding the rest of it.
+struct RowChars {
+  char32_t Codes[MaxCols + 1];
+  size_t Size = 0;
+};
+
+// Decodes a row already known to be well-formed UTF-8.
+void DecodeRow(std::string_view s, RowChars& row) {
+  row.Size = 0;
+  for (size_t i = 0; i < s.size() && row.Size <= MaxCols;) row.Codes[row.Size++] = NextUtf8(s, i);
 }
 
 int HexValue(char c) {
@@ -65,17 +76,25 @@ int HexValue(char c) {
   return -1;
 }
 
+// The digits of one row of a colour layer.
+struct RowColours {
+  uint8_t Digits[MaxCols];
+  size_t Size = 0;
+};
+
 // Reads one row of a colour layer into its digits; the written cells come first and
 // the "." marks, if any, only after them.
-bool ReadColours(std::string_view row, int line, std::vector<int>& out, std::string& error) {
-  std::u32string chars = *DecodeUtf8(row);
-  if (chars.size() > MaxCols) {
+bool ReadColours(std::string_view row, int line, RowColours& out, std::string& error) {
+  RowChars chars;
+  DecodeRow(row, chars);
+  if (chars.Size > MaxCols) {
     error = At(line, "the row is wider than 80 columns");
     return false;
   }
   bool ended = false;
-  for (size_t i = 0; i < chars.size(); ++i) {
-    char32_t c = chars[i];
+  out.Size = 0;
+  for (size_t i = 0; i < chars.Size; ++i) {
+    char32_t c = chars.Codes[i];
     // Made only for a fault: a pack's screens have thousands of cells.
     auto where = [i] { return "column " + std::to_string(i + 1) + ": "; };
     if (c == '.') {
@@ -100,7 +119,7 @@ bool ReadColours(std::string_view row, int line, std::vector<int>& out, std::str
                            "left unwritten)");
       return false;
     }
-    out.push_back(v);
+    out.Digits[out.Size++] = static_cast<uint8_t>(v);
   }
   return true;
 }
@@ -141,26 +160,27 @@ bool Finish(Reading& r, std::string& error) {
     return false;
   }
   for (size_t i = 0; i < glyphs.Rows.size(); ++i) {
-    std::vector<int> fg, bg;
+    RowColours fg, bg;
     if (!ReadColours(fore.Rows[i], fore.Lines[i], fg, error)) return false;
     if (!ReadColours(back.Rows[i], back.Lines[i], bg, error)) return false;
-    if (fg.size() != bg.size()) {
+    if (fg.Size != bg.Size) {
       error =
-          At(back.Lines[i], "the back layer writes " + std::to_string(bg.size()) +
-                                " cells of this row, the fore layer " + std::to_string(fg.size()));
+          At(back.Lines[i], "the back layer writes " + std::to_string(bg.Size) +
+                                " cells of this row, the fore layer " + std::to_string(fg.Size));
       return false;
     }
     int gline = glyphs.Lines[i];
-    std::u32string chars = *DecodeUtf8(glyphs.Rows[i]);
-    if (chars.size() > MaxCols) {
+    RowChars chars;
+    DecodeRow(glyphs.Rows[i], chars);
+    if (chars.Size > MaxCols) {
       error = At(gline, "the row is wider than 80 columns");
       return false;
     }
     // Cells start as blanks: a glyph row may stop short of its written cells, since
     // editors drop trailing blanks.
-    std::vector<Cell> cells(fg.size());
-    for (size_t c = 0; c < chars.size(); ++c) {
-      char32_t u = chars[c];
+    std::vector<Cell> cells(fg.Size);
+    for (size_t c = 0; c < chars.Size; ++c) {
+      char32_t u = chars.Codes[c];
       auto where = [c] { return "column " + std::to_string(c + 1) + ": "; };
       if (u < 32 || u == 127) {
         error = At(gline, where() + "a control character; write the glyph it stands for");
@@ -183,7 +203,8 @@ bool Finish(Reading& r, std::string& error) {
     }
     // Backgrounds 8-F stand for 0-7 with the blink bit set.
     for (size_t c = 0; c < cells.size(); ++c)
-      cells[c].Attr = static_cast<uint8_t>(fg[c] | ((bg[c] & 7) << 4) | ((bg[c] & 8) << 4));
+      cells[c].Attr = static_cast<uint8_t>(fg.Digits[c] | ((bg.Digits[c] & 7) << 4) |
+                                           ((bg.Digits[c] & 8) << 4));
     art.Rows.push_back(std::move(cells));
     art.RowLines.push_back(gline);
   }
@@ -271,7 +292,7 @@ bool ReadArt(std::string_view text, std::vector<ArtScreen>& screens, std::string
     pos = end + 1;
     ++line;
     if (!s.empty() && s.back() == '\r') s.remove_suffix(1);
-    if (!DecodeUtf8(s)) {
+    if (!IsUtf8(s)) {
       error = At(line, "not valid UTF-8");
       return false;
     }

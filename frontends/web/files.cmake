@@ -51,12 +51,20 @@ set_target_properties(zelview-web PROPERTIES
   OUTPUT_NAME zelview
   SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${ZEL_WEB_DIR}
-  LINK_DEPENDS "${ZEL_WEB_FONT_PSF};${ZEL_WEB_PAGE_FONT_FILES}")
-# Asyncify lets the program's waits return to the browser.
+  LINK_DEPENDS "${ZEL_WEB_FONT_PSF};${ZEL_WEB_PAGE_FONT_FILES};\
+${CMAKE_SOURCE_DIR}/frontends/web/compile-hint.js")
+# Asyncify lets the program's waits return to the browser. The browser compiles each
+# function of the module when it is first called, whole: a function that the optimizer
+# merged into its one caller (the C library's scanf into the run's set-up, say) is
+# compiled at start even if it never runs, so only small ones are merged. The program's
+# script begins with the browser's hint to compile all its functions ahead, while it is
+# read (compile-hint.js).
 target_link_options(zelview-web PRIVATE
   -fexceptions
   -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=65536
+  -sBINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=50
+  "SHELL:--extern-pre-js ${CMAKE_SOURCE_DIR}/frontends/web/compile-hint.js"
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
   -sEXIT_RUNTIME=0

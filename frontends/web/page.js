@@ -21,6 +21,9 @@ var Module = (function () {
   dots.width = W;
   dots.height = H;
   var small = dots.getContext("2d", { alpha: false });
+  // The canvas of dots is made ready for pictures (its first one costs the browser some
+  // milliseconds) while the module is still on its way: black, as it starts.
+  small.putImageData(small.createImageData(W, H), 0, 0);
   var kx = 1, ky = 1;
   var unicode = null, heap = null, cells = 0;
   var status = null;

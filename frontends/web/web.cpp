@@ -364,9 +364,9 @@ void FrontStderr(std::string_view text) {
 // file that the lister's mask would not show is opened in the viewer, as "zelview FILE"
 // would, and an archive is entered, as "zelview PACK.ZIP" would.
 int main() {
-  // The terminal's cap: a page keeps 4 bytes a line of a dropped file (where it starts),
-  // so the ten million lines that cap holds take 40 MB of the page's memory.
-  const RunSettings settings = RunSettingsFrom(nullptr, nullptr);
+  // A page's memory is the browser's, shared with every other tab: a cap of 64 MB, which
+  // counts 104 bytes a line as the heap's records always did (about 645,000 lines).
+  const RunSettings settings = RunSettingsFrom("64M", nullptr);
   std::vector<std::string> words;
   char pack[4096];
   if (WebStartPack(pack, sizeof pack)) words.push_back(pack);

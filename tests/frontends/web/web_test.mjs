@@ -340,15 +340,15 @@ try {
   check(await shows("DROPPED.ZEL"), "the readable file beside a refused one is not listed");
   fs.rmSync(huge);
 
-  // A file over the page's memory cap (the terminal's: a record for each of 10,324,440
-  // lines at most): the lister's last picture says so, status 255.
+  // A 65 MB file over the page's 64 MB memory cap (its 1.4 million lines count 104 bytes
+  // each): the lister's last picture says so, status 255.
   const bigLine = "a line of a file too large for the page's memory\r\n";
   const big = path.join(work, "BIG.ZEL");
-  fs.writeFileSync(big, "x\n".repeat(10500000));
+  fs.writeFileSync(big, bigLine.repeat(Math.ceil(65 * 2 ** 20 / bigLine.length)));
   await input.uploadFile(big);
-  check(await shows("BIG.ZEL"), "a file of 10.5 million lines is not listed");
+  check(await shows("BIG.ZEL"), "a 65 MB file is not listed");
   await keys("ArrowDown", "Enter");
-  check(await shows("Insufficient memory to load"), "a file of 10.5 million lines does not end with Insufficient memory");
+  check(await shows("Insufficient memory to load"), "a 65 MB file does not end with Insufficient memory");
   check(await page.evaluate(() => window.zelview.exited()) === 255, "Insufficient memory did not end with 255");
   fs.rmSync(big);
 
