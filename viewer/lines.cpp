@@ -389,6 +389,9 @@ struct PartsLoad {
   std::vector<PartScan> Scans;
   uint64_t Room = 0;       // the records the heap has room for
   bool OutOfRoom = false;  // the lines found so far cannot fit, whatever comes
+  // Whether the file reads as UTF-8, looked at in the first part's blocks as they come
+  // (null: the run's setting decides).
+  Utf8Look* Utf8 = nullptr;
   // The parts' lines that the store did not take, however the load ends.
   ~PartsLoad() {
     for (PartScan& s : Scans) FreeTable(s.Lines.Space);
@@ -513,6 +516,7 @@ struct PartBlock {
 
 bool TakePartBlock(void* context, int part, const uint8_t* bytes, size_t count, uint64_t offset) {
   auto& load = *static_cast<PartsLoad*>(context);
+  if (part == 0 && load.Utf8) Look(*load.Utf8, bytes, count);
   PartBlock block{load.Scans[static_cast<size_t>(part)], load, bytes, count, offset, false};
   RunWithStopBits(block);
   return block.More;
@@ -558,11 +562,13 @@ int PartsFor(uint64_t length) {
   return parts < 1 ? 1 : parts;
 }
 
-// A regular file in parts, read at once; false when Ctrl-Break stopped the reading.
-bool LoadInParts(TextFile& file, std::string_view name) {
+// A regular file in parts, read at once; false when Ctrl-Break stopped the reading. look
+// (when given) is shown the file's first bytes as the first part reads them.
+bool LoadInParts(TextFile& file, std::string_view name, Utf8Look* look) {
   // The first line's record is taken before anything is read, without the test.
   if (HeapLargestFree() < LineRecordBytes) RunError(OutOfMemoryCode, SiteAllocate);
   PartsLoad load;
+  load.Utf8 = look;
   // Line numbers are 32 bits: more lines than that do not fit whatever the cap.
   load.Room = std::min<uint64_t>(HeapLargestFree() / LineRecordBytes, UINT32_MAX - 64);
   const int parts = PartsFor(file.Length);
@@ -623,15 +629,26 @@ void LoadTextFile(std::string_view name, LineNode*& head) {
     ClearWindow();
     FatalStop("Insufficient memory to load : '", name);
   }
-  bool decoded = ReadsAsUtf8(file, CharsetFromSetting(CurrentRun.Charset));
-  Store.Decoded = decoded;
+  CharsetChoice choice = CharsetFromSetting(CurrentRun.Charset);
   if (!file.Waits && CurrentRun.LoaderParts >= 0) {
-    if (!LoadInParts(file, name)) {
+    // Where the lines start does not depend on how they are read, so the look at the
+    // file's start is made as the load reads it rather than in a reading of its own; a
+    // first part that stopped short of what the look needs (a 26, a part smaller than
+    // it) leaves the look to be made afresh.
+    Utf8Look look;
+    bool looking = choice == CharsetChoice::Look;
+    if (!LoadInParts(file, name, looking ? &look : nullptr)) {
       // A Ctrl-Break stopped the reading; the run ends below.
       CloseTextFile(file);
       CheckBreak();
     }
+    Store.Decoded =
+        choice == CharsetChoice::Utf8 ||
+        (looking && (Decided(look, Store.File.Length) ? Says(look, Store.File.Length)
+                                                      : ReadsAsUtf8(Store.File, choice)));
   } else {
+    bool decoded = ReadsAsUtf8(file, choice);
+    Store.Decoded = decoded;
     LoadInOnePass(file, name, decoded);
     CloseTextFile(file);
   }
