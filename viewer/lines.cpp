@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/heap.h"
@@ -108,6 +109,9 @@ struct LineStore {
   uint64_t End = 0;             // where the last line's bytes end, in the file
   size_t Near = 0;              // the part of the line looked up last
   Counted<80> Record;           // a line decoded from UTF-8
+  // The file's first block as the load read it: the first screen is drawn from it, as
+  // from any block read before the next key, without a read of its own.
+  std::unique_ptr<uint8_t[]> First;
 };
 LineStore Store;
 
@@ -392,6 +396,9 @@ struct PartsLoad {
   // Whether the file reads as UTF-8, looked at in the first part's blocks as they come
   // (null: the run's setting decides).
   Utf8Look* Utf8 = nullptr;
+  // Where the first part's first block is kept, and how many bytes it holds.
+  std::unique_ptr<uint8_t[]> First;
+  size_t FirstHeld = 0;
   // The parts' lines that the store did not take, however the load ends.
   ~PartsLoad() {
     for (PartScan& s : Scans) FreeTable(s.Lines.Space);
@@ -517,6 +524,10 @@ struct PartBlock {
 bool TakePartBlock(void* context, int part, const uint8_t* bytes, size_t count, uint64_t offset) {
   auto& load = *static_cast<PartsLoad*>(context);
   if (part == 0 && load.Utf8) Look(*load.Utf8, bytes, count);
+  if (part == 0 && offset == 0) {
+    std::memcpy(load.First.get(), bytes, count);
+    load.FirstHeld = count;
+  }
   PartBlock block{load.Scans[static_cast<size_t>(part)], load, bytes, count, offset, false};
   RunWithStopBits(block);
   return block.More;
@@ -569,6 +580,9 @@ bool LoadInParts(TextFile& file, std::string_view name, Utf8Look* look) {
   if (HeapLargestFree() < LineRecordBytes) RunError(OutOfMemoryCode, SiteAllocate);
   PartsLoad load;
   load.Utf8 = look;
+  // Made here, not on the helper that fills it (see below); zero past what it holds, as
+  // every block read for a line is.
+  load.First.reset(new uint8_t[TextBlockBytes + TextBufferSlack]());
   // Line numbers are 32 bits: more lines than that do not fit whatever the cap.
   load.Room = std::min<uint64_t>(HeapLargestFree() / LineRecordBytes, UINT32_MAX - 64);
   const int parts = PartsFor(file.Length);
@@ -614,6 +628,11 @@ bool LoadInParts(TextFile& file, std::string_view name, Utf8Look* look) {
   HeapCharge(static_cast<size_t>(total) * LineRecordBytes);
   Store.FromFile = true;
   Store.File = file;
+  Store.First = std::move(load.First);
+  Store.File.Block = Store.First.get();
+  Store.File.Held = load.FirstHeld;
+  Store.File.At = 0;
+  Store.File.ReadAt = Bios.KeysRead;
   return true;
 }
 
