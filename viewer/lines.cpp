@@ -383,7 +383,8 @@ struct PartScan {
   bool AfterCr = false, AfterLf = false;  // what the byte before the next block was
   bool Ended = false;                     // a 26 ended the text at EndAt
   uint64_t EndAt = 0;
-  bool Full = false;  // more lines than the heap has room for: the part stopped counting
+  bool Full = false;   // more lines than the heap has room for: the part stopped counting
+  bool Dense = false;  // the last block held more than one and a half lines a 64-byte chunk
   // What the settling has seen of the part, written and read only there.
   uint32_t SeenLines = 0;
   bool SeenDone = false, SeenEnded = false;
@@ -408,7 +409,7 @@ struct PartsLoad {
 // Takes the line starts of one block of a part. Fast: the part's table has room for a
 // start at every byte of the block, no high word changes within it, and the heap's room is
 // not near, so each start is one store; else each start is added with those tests.
-template <StopBitsFn Bits, bool Fast>
+template <StopBitsFn Bits, bool Fast, int Few = 0>
 __attribute__((always_inline)) inline bool ScanWith(PartScan& s, const PartsLoad& load,
                                                     const uint8_t* bytes, size_t n,
                                                     uint64_t offset) {
@@ -457,9 +458,11 @@ __attribute__((always_inline)) inline bool ScanWith(PartScan& s, const PartsLoad
     c = 64;
   }
   if (Fast) {
-    // Whole chunks without a 26: four starts written whether or not there are so many
+    // Whole chunks without a 26: Few starts written whether or not there are so many
     // (the table has room past its count), so that how many lines a chunk holds costs no
-    // guess.
+    // guess; the block before decides how many are written: two for long lines, which
+    // seldom have more in a chunk, four for short ones (eight measured slower than the
+    // rest in a loop).
     for (; more && c + 64 <= n; c += 64) {
       StopBits b = Bits(bytes + c);
       if (b.Eof) break;
@@ -469,12 +472,12 @@ __attribute__((always_inline)) inline bool ScanWith(PartScan& s, const PartsLoad
       auto at = static_cast<uint32_t>(offset + c);
       auto count = static_cast<size_t>(__builtin_popcountll(starts));
       constexpr uint64_t Top = uint64_t{1} << 63;
-      for (int k = 0; k < 4; ++k) {
+      for (int k = 0; k < Few; ++k) {
         out[k].Start = at + static_cast<uint32_t>(__builtin_ctzll(starts | Top));
         starts &= starts - 1;
       }
-      if (count > 4) {
-        for (LineNode* rest = out + 4; starts; starts &= starts - 1) {
+      if (count > Few) {
+        for (LineNode* rest = out + Few; starts; starts &= starts - 1) {
           (rest++)->Start = at + static_cast<uint32_t>(__builtin_ctzll(starts));
         }
       }
@@ -502,8 +505,13 @@ __attribute__((always_inline)) inline bool ScanWith(PartScan& s, const PartsLoad
   if (fast && most > part.Space.Bytes && !GrowTable(part.Space, most)) {
     RunError(OutOfMemoryCode, SiteAllocateOutside);
   }
-  return fast ? ScanWith<Bits, true>(s, load, bytes, n, offset)
-              : ScanWith<Bits, false>(s, load, bytes, n, offset);
+  if (!fast) return ScanWith<Bits, false>(s, load, bytes, n, offset);
+  uint32_t before = part.Count;
+  bool more = s.Dense ? ScanWith<Bits, true, 4>(s, load, bytes, n, offset)
+                      : ScanWith<Bits, true, 2>(s, load, bytes, n, offset);
+  // More than one and a half lines a chunk.
+  s.Dense = (part.Count - before) * uint64_t{128} > 3 * uint64_t{n};
+  return more;
 }
 
 // RunWithStopBits builds the scan once for each form of the block scan.
