@@ -534,6 +534,7 @@ bool TakePartBlock(void* context, int part, const uint8_t* bytes, size_t count, 
   if (part == 0 && load.Utf8) Look(*load.Utf8, bytes, count);
   if (part == 0 && offset == 0) {
     std::memcpy(load.First.get(), bytes, count);
+    std::memset(load.First.get() + count, 0, TextBufferSlack);
     load.FirstHeld = count;
   }
   PartBlock block{load.Scans[static_cast<size_t>(part)], load, bytes, count, offset, false};
@@ -588,9 +589,10 @@ bool LoadInParts(TextFile& file, std::string_view name, Utf8Look* look) {
   if (HeapLargestFree() < LineRecordBytes) RunError(OutOfMemoryCode, SiteAllocate);
   PartsLoad load;
   load.Utf8 = look;
-  // Made here, not on the helper that fills it (see below); zero past what it holds, as
-  // every block read for a line is.
-  load.First.reset(new uint8_t[TextBlockBytes + TextBufferSlack]());
+  // Made here, not on the helper that fills it (see below), and zero past what it holds,
+  // as every block read for a line is.
+  load.First.reset(new uint8_t[TextBlockBytes + TextBufferSlack]);
+  std::memset(load.First.get(), 0, TextBufferSlack);
   // Line numbers are 32 bits: more lines than that do not fit whatever the cap.
   load.Room = std::min<uint64_t>(HeapLargestFree() / LineRecordBytes, UINT32_MAX - 64);
   const int parts = PartsFor(file.Length);
