@@ -362,14 +362,19 @@ int main(int argc, char** argv) {
       Stop(s);
     }
     add("wc", TimeCommand({"wc", "-l", text}));
+    // Short lines with memory warm, right after the runs before, as the first row.
+    open_file("short", shortLines);
+    add("wc short", TimeCommand({"wc", "-l", shortLines}));
     // Memory cold: 3 s after the last run, as on a machine whose free memory has gone back
     // to the host; the peer after the same pause.
     pause();
     open_file("cold", text);
     pause();
     add("wc cold", TimeCommand({"wc", "-l", text}));
-    open_file("short", shortLines);
-    add("wc short", TimeCommand({"wc", "-l", shortLines}));
+    // And after the pause, only wc's run between: most of the 4 bytes a line are fresh
+    // memory the host must give back.
+    open_file("short cold", shortLines);
+    add("wc short cold", TimeCommand({"wc", "-l", shortLines}));
     giant_shown = open_file("giant", giant) && giant_shown;
     add("wc giant", TimeCommand({"wc", "-l", giant}));
     open_file("text1", text1);
@@ -514,13 +519,16 @@ int main(int argc, char** argv) {
                : 0);
   timed("the same, 3 s after the last run (memory cold) / `wc -l` after 3 s", "cold", "wc cold",
         two ? 1.3 : 0);
-  timed("start to first screen, 100 MB of 10-byte lines (10 M lines) / `wc -l`", "short",
-        "wc short", two ? 2 : 0);
+  timed("start to first screen, 100 MB of 10-byte lines (10 M lines), memory warm / `wc -l`",
+        "short", "wc short", two ? 2 : 0);
+  timed("the same, after the 3 s pause and `wc -l` (memory cold) / `wc -l`", "short cold",
+        "wc short cold", 0);
   timed("start to first screen, 1 GB / `wc -l`" + std::string(giant_shown
                                                                   ? " (loads under the default cap)"
                                                                   : " (**did not fit the cap**)"),
         "giant", "wc giant", four ? 0.8 : 0);
-  timed("100 MB through a FIFO (start to first screen) / `cat` piped to `wc -l`", "fifo", "wc pipe", 0);
+  timed("100 MB through a FIFO (start to first screen) / `cat` piped to `wc -l`", "fifo", "wc pipe",
+        0);
   timed("one 10 MB line (start to first screen) / `cat`", "line", "cat line", 1.5);
   timed("10 MB, no line end (start to first screen) / `cat`", "noend", "cat noend", 1.5);
   timed("search the marker near the end (Enter to shown) / `grep -c -i`", "search", "grep", 1);

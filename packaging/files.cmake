@@ -91,6 +91,18 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL terminal)
 set(CPACK_DEBIAN_TERMINAL_PACKAGE_NAME zelview)
+# The archive library is loaded when the program first reads an archive, not linked, so
+# dpkg-shlibdeps cannot see it: its package is named here, found by the file it installs.
+if(LibArchive_LIBRARIES)
+  get_filename_component(ZEL_ARCHIVE_FILE "${LibArchive_LIBRARIES}" REALPATH)
+  execute_process(COMMAND dpkg-query -S "${ZEL_ARCHIVE_FILE}" OUTPUT_VARIABLE ZEL_ARCHIVE_OWNER
+                  ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+  string(REGEX MATCH "^[^:,]+" ZEL_ARCHIVE_PACKAGE "${ZEL_ARCHIVE_OWNER}")
+  if(NOT ZEL_ARCHIVE_PACKAGE)
+    set(ZEL_ARCHIVE_PACKAGE libarchive13)
+  endif()
+  set(CPACK_DEBIAN_TERMINAL_PACKAGE_DEPENDS ${ZEL_ARCHIVE_PACKAGE})
+endif()
 # Each description is its summary line, then lines of under 80 characters.
 set(CPACK_COMPONENT_TERMINAL_DESCRIPTION
     "full-screen viewer for packs of text files\n\

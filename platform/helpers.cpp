@@ -4,6 +4,9 @@
 #ifndef __EMSCRIPTEN__
 #include <pthread.h>
 #include <sched.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #endif
 
 int HelperStartsLeft = -1;
@@ -49,6 +52,14 @@ void* RunHelper(void* start) {
 
 bool StartHelper(void (*work)(void* context), void* context) {
   if (HelperStartsLeft == 0) return false;
+#if defined(__GLIBC__)
+  // The C library gives a thread that first frees or takes memory an arena of its own:
+  // 128 MB of address space and a few system calls, on every start that reads a file,
+  // for the few bytes a helper frees. Its memory comes from the program's heap, so one
+  // arena for every thread costs nothing.
+  static const bool oneArena = (mallopt(M_ARENA_MAX, 1), true);
+  (void)oneArena;
+#endif
   pthread_attr_t attr;
   if (pthread_attr_init(&attr) != 0) return false;
   pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);

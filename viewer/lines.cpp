@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/heap.h"
@@ -108,6 +109,9 @@ struct LineStore {
   uint64_t End = 0;             // where the last line's bytes end, in the file
   size_t Near = 0;              // the part of the line looked up last
   Counted<80> Record;           // a line decoded from UTF-8
+  // The file's first block as the load read it: the first screen is drawn from it, as
+  // from any block read before the next key, without a read of its own.
+  std::unique_ptr<uint8_t[]> First;
 };
 LineStore Store;
 
@@ -379,7 +383,8 @@ struct PartScan {
   bool AfterCr = false, AfterLf = false;  // what the byte before the next block was
   bool Ended = false;                     // a 26 ended the text at EndAt
   uint64_t EndAt = 0;
-  bool Full = false;  // more lines than the heap has room for: the part stopped counting
+  bool Full = false;   // more lines than the heap has room for: the part stopped counting
+  bool Dense = false;  // the last block held more than one and a half lines a 64-byte chunk
   // What the settling has seen of the part, written and read only there.
   uint32_t SeenLines = 0;
   bool SeenDone = false, SeenEnded = false;
@@ -389,6 +394,12 @@ struct PartsLoad {
   std::vector<PartScan> Scans;
   uint64_t Room = 0;       // the records the heap has room for
   bool OutOfRoom = false;  // the lines found so far cannot fit, whatever comes
+  // Whether the file reads as UTF-8, looked at in the first part's blocks as they come
+  // (null: the run's setting decides).
+  Utf8Look* Utf8 = nullptr;
+  // Where the first part's first block is kept, and how many bytes it holds.
+  std::unique_ptr<uint8_t[]> First;
+  size_t FirstHeld = 0;
   // The parts' lines that the store did not take, however the load ends.
   ~PartsLoad() {
     for (PartScan& s : Scans) FreeTable(s.Lines.Space);
@@ -398,7 +409,7 @@ struct PartsLoad {
 // Takes the line starts of one block of a part. Fast: the part's table has room for a
 // start at every byte of the block, no high word changes within it, and the heap's room is
 // not near, so each start is one store; else each start is added with those tests.
-template <StopBitsFn Bits, bool Fast>
+template <StopBitsFn Bits, bool Fast, int Few = 0>
 __attribute__((always_inline)) inline bool ScanWith(PartScan& s, const PartsLoad& load,
                                                     const uint8_t* bytes, size_t n,
                                                     uint64_t offset) {
@@ -447,9 +458,11 @@ __attribute__((always_inline)) inline bool ScanWith(PartScan& s, const PartsLoad
     c = 64;
   }
   if (Fast) {
-    // Whole chunks without a 26: four starts written whether or not there are so many
+    // Whole chunks without a 26: Few starts written whether or not there are so many
     // (the table has room past its count), so that how many lines a chunk holds costs no
-    // guess.
+    // guess; the block before decides how many are written: two for long lines, which
+    // seldom have more in a chunk, four for short ones (eight measured slower than the
+    // rest in a loop).
     for (; more && c + 64 <= n; c += 64) {
       StopBits b = Bits(bytes + c);
       if (b.Eof) break;
@@ -459,12 +472,12 @@ __attribute__((always_inline)) inline bool ScanWith(PartScan& s, const PartsLoad
       auto at = static_cast<uint32_t>(offset + c);
       auto count = static_cast<size_t>(__builtin_popcountll(starts));
       constexpr uint64_t Top = uint64_t{1} << 63;
-      for (int k = 0; k < 4; ++k) {
+      for (int k = 0; k < Few; ++k) {
         out[k].Start = at + static_cast<uint32_t>(__builtin_ctzll(starts | Top));
         starts &= starts - 1;
       }
-      if (count > 4) {
-        for (LineNode* rest = out + 4; starts; starts &= starts - 1) {
+      if (count > Few) {
+        for (LineNode* rest = out + Few; starts; starts &= starts - 1) {
           (rest++)->Start = at + static_cast<uint32_t>(__builtin_ctzll(starts));
         }
       }
@@ -492,8 +505,13 @@ __attribute__((always_inline)) inline bool ScanWith(PartScan& s, const PartsLoad
   if (fast && most > part.Space.Bytes && !GrowTable(part.Space, most)) {
     RunError(OutOfMemoryCode, SiteAllocateOutside);
   }
-  return fast ? ScanWith<Bits, true>(s, load, bytes, n, offset)
-              : ScanWith<Bits, false>(s, load, bytes, n, offset);
+  if (!fast) return ScanWith<Bits, false>(s, load, bytes, n, offset);
+  uint32_t before = part.Count;
+  bool more = s.Dense ? ScanWith<Bits, true, 4>(s, load, bytes, n, offset)
+                      : ScanWith<Bits, true, 2>(s, load, bytes, n, offset);
+  // More than one and a half lines a chunk.
+  s.Dense = (part.Count - before) * uint64_t{128} > 3 * uint64_t{n};
+  return more;
 }
 
 // RunWithStopBits builds the scan once for each form of the block scan.
@@ -513,6 +531,12 @@ struct PartBlock {
 
 bool TakePartBlock(void* context, int part, const uint8_t* bytes, size_t count, uint64_t offset) {
   auto& load = *static_cast<PartsLoad*>(context);
+  if (part == 0 && load.Utf8) Look(*load.Utf8, bytes, count);
+  if (part == 0 && offset == 0) {
+    std::memcpy(load.First.get(), bytes, count);
+    std::memset(load.First.get() + count, 0, TextBufferSlack);
+    load.FirstHeld = count;
+  }
   PartBlock block{load.Scans[static_cast<size_t>(part)], load, bytes, count, offset, false};
   RunWithStopBits(block);
   return block.More;
@@ -558,11 +582,17 @@ int PartsFor(uint64_t length) {
   return parts < 1 ? 1 : parts;
 }
 
-// A regular file in parts, read at once; false when Ctrl-Break stopped the reading.
-bool LoadInParts(TextFile& file, std::string_view name) {
+// A regular file in parts, read at once; false when Ctrl-Break stopped the reading. look
+// (when given) is shown the file's first bytes as the first part reads them.
+bool LoadInParts(TextFile& file, std::string_view name, Utf8Look* look) {
   // The first line's record is taken before anything is read, without the test.
   if (HeapLargestFree() < LineRecordBytes) RunError(OutOfMemoryCode, SiteAllocate);
   PartsLoad load;
+  load.Utf8 = look;
+  // Made here, not on the helper that fills it (see below), and zero past what it holds,
+  // as every block read for a line is.
+  load.First.reset(new uint8_t[TextBlockBytes + TextBufferSlack]);
+  std::memset(load.First.get(), 0, TextBufferSlack);
   // Line numbers are 32 bits: more lines than that do not fit whatever the cap.
   load.Room = std::min<uint64_t>(HeapLargestFree() / LineRecordBytes, UINT32_MAX - 64);
   const int parts = PartsFor(file.Length);
@@ -608,6 +638,11 @@ bool LoadInParts(TextFile& file, std::string_view name) {
   HeapCharge(static_cast<size_t>(total) * LineRecordBytes);
   Store.FromFile = true;
   Store.File = file;
+  Store.First = std::move(load.First);
+  Store.File.Block = Store.First.get();
+  Store.File.Held = load.FirstHeld;
+  Store.File.At = 0;
+  Store.File.ReadAt = Bios.KeysRead;
   return true;
 }
 
@@ -623,15 +658,26 @@ void LoadTextFile(std::string_view name, LineNode*& head) {
     ClearWindow();
     FatalStop("Insufficient memory to load : '", name);
   }
-  bool decoded = ReadsAsUtf8(file, CharsetFromSetting(CurrentRun.Charset));
-  Store.Decoded = decoded;
+  CharsetChoice choice = CharsetFromSetting(CurrentRun.Charset);
   if (!file.Waits && CurrentRun.LoaderParts >= 0) {
-    if (!LoadInParts(file, name)) {
+    // Where the lines start does not depend on how they are read, so the look at the
+    // file's start is made as the load reads it rather than in a reading of its own; a
+    // first part that stopped short of what the look needs (a 26, a part smaller than
+    // it) leaves the look to be made afresh.
+    Utf8Look look;
+    bool looking = choice == CharsetChoice::Look;
+    if (!LoadInParts(file, name, looking ? &look : nullptr)) {
       // A Ctrl-Break stopped the reading; the run ends below.
       CloseTextFile(file);
       CheckBreak();
     }
+    Store.Decoded =
+        choice == CharsetChoice::Utf8 ||
+        (looking && (Decided(look, Store.File.Length) ? Says(look, Store.File.Length)
+                                                      : ReadsAsUtf8(Store.File, choice)));
   } else {
+    bool decoded = ReadsAsUtf8(file, choice);
+    Store.Decoded = decoded;
     LoadInOnePass(file, name, decoded);
     CloseTextFile(file);
   }

@@ -25,14 +25,26 @@ Text255 UpperCased(std::string_view s) {
 // are compared whole. Each pass is over all 80 bytes at once, which the compiler turns
 // into a few vector steps, without building a 255-byte record per line: a search may walk
 // millions of lines, and in upper case the first letter alone fits nearly everywhere.
-bool Holds(const LineNode* line, std::string_view wanted) {
+//
+// plain: the run's code page folds the ASCII bytes as a-z to A-Z alone; then a line of
+// ASCII bytes is folded by that rule in a few vector steps, where a look-up in the page's
+// table for each byte took a third of a search's time.
+bool Holds(const LineNode* line, std::string_view wanted, bool plain) {
   std::string_view text = LineText(line);
   const size_t n = text.size(), m = wanted.size();
   if (n < m) return false;
   constexpr size_t Longest = 16;  // the prompt admits 12
   uint8_t bytes[80 + Longest] = {}, folded[80 + Longest], fits[80];
   std::memcpy(bytes, text.data(), n);
-  for (size_t i = 0; i < 80 + Longest; ++i) folded[i] = FoldCase(bytes[i]);
+  uint8_t high = 0;
+  for (size_t i = 0; i < 80 + Longest; ++i) {
+    uint8_t b = bytes[i];
+    high |= b;
+    folded[i] = static_cast<uint8_t>(b - (static_cast<uint8_t>(b - 'a') < 26 ? 32 : 0));
+  }
+  if (!plain || (high & 0x80)) {
+    for (size_t i = 0; i < 80 + Longest; ++i) folded[i] = FoldCase(bytes[i]);
+  }
   if (m > Longest) {
     std::string_view all(reinterpret_cast<const char*>(folded), n);
     return all.find(wanted) != std::string_view::npos;
@@ -56,7 +68,11 @@ bool Holds(const LineNode* line, std::string_view wanted) {
 void SearchForward(std::string_view text) {
   Text255 upper = UpperCased(text);
   std::string_view wanted = upper.View();
-  auto matches = [&](const LineNode* line) { return Holds(line, wanted); };
+  bool plain = true;
+  for (int b = 0; b < 128; ++b) {
+    plain = plain && FoldCase(static_cast<uint8_t>(b)) == (b >= 'a' && b <= 'z' ? b - 32 : b);
+  }
+  auto matches = [&](const LineNode* line) { return Holds(line, wanted, plain); };
   LineNode* p = Viewer.TopLine;
   bool found = matches(p);
   for (LineNode* next; !found && (next = NextLine(p));) {

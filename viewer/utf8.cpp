@@ -41,14 +41,6 @@ size_t PlainBytes(const uint8_t* p, size_t n) {
   return i;
 }
 
-// What a look at the first bytes of a file has found so far.
-struct Utf8Look {
-  Utf8Decoder Decoder;
-  bool Wide = false;  // a character beyond ASCII
-  bool Bad = false;   // bytes that are not UTF-8
-  size_t Seen = 0;
-};
-
 void LookAt(Utf8Look& look, const uint8_t* bytes, size_t length) {
   look.Seen += length;
   size_t i = 0;
@@ -108,15 +100,27 @@ bool ReadsAsUtf8(TextFile& file, CharsetChoice choice) {
       const uint64_t zero = 0;
       auto take = [](void* context, int, const uint8_t* bytes, size_t count, uint64_t) {
         auto& seen = *static_cast<Utf8Look*>(context);
-        LookAt(seen, bytes, std::min(count, LookBytes - seen.Seen));
+        Look(seen, bytes, count);
         return !seen.Bad && seen.Seen < LookBytes;
       };
-      if (!ReadFileParts(file, &zero, 1, take, &look) || look.Bad || !look.Wide) return false;
-      // A character cut at the end of the whole file is not UTF-8.
-      if (look.Decoder.Need > 0 && look.Seen == file.Length) return false;
+      return ReadFileParts(file, &zero, 1, take, &look) && Says(look, file.Length);
     }
   }
   return true;
+}
+
+void Look(Utf8Look& look, const uint8_t* bytes, size_t length) {
+  if (!look.Bad && look.Seen < LookBytes)
+    LookAt(look, bytes, std::min(length, LookBytes - look.Seen));
+}
+
+bool Decided(const Utf8Look& look, uint64_t file_length) {
+  return look.Bad || look.Seen >= std::min<uint64_t>(LookBytes, file_length);
+}
+
+bool Says(const Utf8Look& look, uint64_t file_length) {
+  // A character cut at the end of the whole file is not UTF-8.
+  return !look.Bad && look.Wide && !(look.Decoder.Need > 0 && look.Seen == file_length);
 }
 
 void ReadDecodedLine(TextFile& file, Counted<80>& text, bool first) {

@@ -10,6 +10,7 @@
 
 #include "platform/counted.h"
 #include "platform/files.h"
+#include "platform/utf8.h"
 
 // How files are read: ZELVIEW_CHARSET=cp437 always byte for byte, =utf-8 always
 // decoded; otherwise each file is looked at.
@@ -23,6 +24,20 @@ bool LooksLikeUtf8(const uint8_t* bytes, size_t length, bool cut);
 // Decides how the file just opened is read: from its first 256 KiB (the whole file when
 // it is shorter), or a pipe's first read.
 bool ReadsAsUtf8(TextFile& file, CharsetChoice choice);
+
+// The same look at a regular file's first 256 KiB, made by whoever reads them anyway (the
+// loader's first part): Look takes the file's bytes in order from its start, as they
+// come, and ignores what it no longer needs; once Decided, Says gives the decision
+// ReadsAsUtf8 would have given.
+struct Utf8Look {
+  Utf8Decoder Decoder;
+  bool Wide = false;  // a character beyond ASCII
+  bool Bad = false;   // bytes that are not UTF-8
+  size_t Seen = 0;
+};
+void Look(Utf8Look& look, const uint8_t* bytes, size_t length);
+bool Decided(const Utf8Look& look, uint64_t file_length);
+bool Says(const Utf8Look& look, uint64_t file_length);
 
 // Reads one line by the loader's rules (a CR, a lone LF or CR LF ends it, byte 26 ends
 // the file, characters past the 80th are skipped), decoding UTF-8 into glyphs. A byte

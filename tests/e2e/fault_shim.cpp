@@ -2,7 +2,8 @@
 // - ZELSHIM_EAGAIN=1: the first try of every write to standard output fails with EAGAIN,
 //   as writes to a full non-blocking terminal do; the next try goes through;
 // - ZELSHIM_NEW_LIMIT=BYTES: operator new refuses every block larger than BYTES, as it
-//   would once the address space runs out;
+//   would once the address space runs out (zelview links the C++ library in, so there
+//   it is the program's own calls of malloc that are refused);
 // - ZELSHIM_READDIR_EIO_AFTER=N: readdir fails with EIO after N entries;
 // - ZELSHIM_OPENDIR_ERRNO=E: opendir fails with errno E;
 // - ZELSHIM_SLOW_READ=SECONDS: every positioned read (how the loader reads a regular file)
@@ -16,6 +17,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -96,6 +98,44 @@ void* operator new(size_t size) {
   if (limit != 0 && size > limit) throw std::bad_alloc();
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
+}
+
+namespace {
+
+// Whether address lies in the program itself, not in a library it loaded: the first
+// object the dynamic loader lists is the program.
+bool InProgram(const void* address) {
+  static uintptr_t low = 0, high = 0;
+  if (high == 0) {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+          for (int i = 0; i < info->dlpi_phnum; ++i) {
+            const ElfW(Phdr)& h = info->dlpi_phdr[i];
+            if (h.p_type != PT_LOAD) continue;
+            uintptr_t from = info->dlpi_addr + h.p_vaddr, to = from + h.p_memsz;
+            if (low == 0 || from < low) low = from;
+            if (to > high) high = to;
+          }
+          return 1;  // the program only
+        },
+        nullptr);
+  }
+  auto at = reinterpret_cast<uintptr_t>(address);
+  return at >= low && at < high;
+}
+
+}  // namespace
+
+// A program with the C++ library linked in has an operator new of its own, which calls
+// malloc: that call is refused in its place.
+extern "C" void* __libc_malloc(size_t size);
+extern "C" void* malloc(size_t size) {
+  size_t limit = NewLimit();
+  if (limit != 0 && size > limit && InProgram(__builtin_return_address(0))) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  return __libc_malloc(size);
 }
 
 extern "C" dirent* readdir(DIR* dir) {

@@ -374,6 +374,53 @@ TEST(LineStore, GivesTheLinesOfTheOnePassReader) {
   }
 }
 
+// Whether a file reads as UTF-8 is decided from its first 256 KiB as the loader's first
+// part reads them; the decision is the one-pass reader's, also where that part stops
+// short of them (a 26, a part smaller than the look) and where the file is shorter.
+TEST(LineStore, DecidesUtf8AsTheOnePassReaderDoes) {
+  TempDir dir;
+  const std::string wide = "\xC3\xA9";
+  const size_t look = size_t{256} << 10;
+  // total bytes of plain lines, with each piece written at its offset.
+  auto file = [](size_t total, const std::vector<std::pair<size_t, std::string>>& pieces) {
+    std::string bytes;
+    while (bytes.size() < total) bytes += "a plain line of text\r\n";
+    bytes.resize(total);
+    for (const auto& [offset, what] : pieces) bytes.replace(offset, what.size(), what);
+    return bytes;
+  };
+  struct Case {
+    const char* What;
+    std::string Bytes;
+    bool Utf8;
+  };
+  const std::vector<Case> cases = {
+      {"a character beyond ASCII well inside the look", file(300000, {{200000, wide}}), true},
+      {"the character just past the look", file(300000, {{look, wide}}), false},
+      {"the character, then a 26", file(300000, {{100, wide}, {1000, "\x1A"}}), true},
+      {"a 26 between two characters", file(300000, {{100, wide}, {5000, "\x1A"}, {150000, wide}}),
+       true},
+      {"a byte that is not UTF-8 after the character", file(300000, {{100, wide + "\xFF"}}), false},
+      {"a short file with the character near its end", file(100000, {{99000, wide}}), true},
+      {"a short file that ends inside a character", file(100000, {{99000, wide}}) + "\xC3", false},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.What);
+    std::string path = dir.Write("look" + std::to_string(i) + ".zel", c.Bytes);
+    Loaded expected = LoadPath(path, -1);
+    bool raw = false;
+    for (const std::string& text : expected.Texts)
+      raw = raw || text.find('\xC3') != std::string::npos;
+    EXPECT_EQ(!raw, c.Utf8) << "the one-pass reader's decision";
+    for (int parts = 1; parts <= 8; ++parts) {
+      for (size_t block : {UsualBlock, size_t{4096}}) {
+        EXPECT_EQ(LoadPath(path, parts, block), expected) << parts << " parts, blocks of " << block;
+      }
+    }
+  }
+}
+
 // Where helpers cannot start (a limit on processes), the parts are read all the same,
 // by the helpers that started and by the loader's own thread.
 TEST(LineStore, PartsWithoutHelpersGiveTheSameLines) {

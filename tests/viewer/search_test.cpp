@@ -76,6 +76,30 @@ TEST(Search, FindsForwardFromTheTopLineWithoutRegardToCase) {
   });
 }
 
+// In every code page the letters a and z fold to A and Z and their neighbours @, [, `
+// and { stay as they are, in a line of ASCII bytes and in one with a letter beyond it.
+TEST(Search, FoldsTheLettersOfEveryCodePageAndNotTheirNeighbours) {
+  const std::string lines[] = {"row 1",  "at a", "zone z", "brace {",
+                               "tick `", "up @", "sq [",   "naive \x8B z"};
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  // In: the text searched for; Want: the top line found (1 with the notice: none).
+  using Case = TableCase<std::string, uint32_t>;
+  const std::vector<Case> cases = {
+      {"T A", 2}, {"e z", 3}, {"E {", 4},  {"K `", 5}, {"P @", 6},    {"Q [", 7},
+      {"E [", 1}, {"K @", 1}, {"SQ {", 1}, {"p `", 1}, {"\x8B Z", 8},
+  };
+  for (int page : {437, 737, 850, 852, 857, 865, 866}) {
+    RunSettings settings;
+    settings.CodePage = page;
+    EachCase(cases, [&](const Case& c) {
+      TempDir dir;
+      RunWith({dir.Write("f.zel", bytes)}, Search(c.In), settings);
+      EXPECT_EQ(LineNumber(Viewer.TopLine), c.Want) << "code page " << page;
+    });
+  }
+}
+
 TEST(Search, HitInTheLastLineFillsTheBar) {
   Viewing run(Search("last words"));
   EXPECT_EQ(LineNumber(Viewer.TopLine), 40u);
