@@ -1,6 +1,7 @@
 // Text files written in UTF-8: whether a file is one, and its lines decoded into the
-// run's code page glyphs. The decision looks at the reader's first block only, so a file that
-// is not UTF-8 costs one look at that block and is then read as fast as ever.
+// run's code page glyphs. The decision looks at the file's first 256 KiB only, as the
+// loader's first part reads them, so a file that is not UTF-8 costs one look at those
+// bytes and is then read as fast as ever.
 #include "viewer/utf8.h"
 
 #include <algorithm>
