@@ -125,6 +125,8 @@ var Module = (function () {
     }).then(function (bytes) {
       bar.style.display = "none";
       layout();
+      // A pack with compressed entries has its inflater on the way before the program asks.
+      if (archiveName.test(name)) zipReader(bytes).catch(function () {});
       return { name: name, bytes: bytes };
     }, function (e) {
       bar.style.display = "none";
