@@ -24,9 +24,9 @@ namespace {
 EM_ASYNC_JS(int, WebZipOpen, (int fd, char* why, int size), {
   var message;
   try {
-    var zip = await Module.zel.zipReader();
     var node = FS.getStream(fd).node;
     var bytes = node.contents ? node.contents.subarray(0, node.usedBytes) : new Uint8Array(0);
+    var zip = await Module.zel.zipReader(bytes);
     return zip.open(bytes);
   } catch (e) {
     message = e && e.message ? e.message : String(e);

@@ -8,6 +8,10 @@ a name that is no UTF-8 has its stray bytes as U+FFFD, which the lister shows as
 with the UTF-8 flag where it is not plain ASCII. Links are followed; a link to nothing,
 and what is no file or folder (a FIFO, a device), are left out and named on stderr.
 PACK may also be a ZIP archive, which is copied as it is.
+
+The entries are stored, not compressed: the page then needs no inflater at its start
+(it loads one only for an archive with compressed entries), and a server that
+compresses what it sends makes up the bytes.
 """
 import os
 import shutil
@@ -44,13 +48,13 @@ def pack_folder(top, out):
                     add(archive, entry.path, raw + b"/")
                 elif stat.S_ISREG(st.st_mode):
                     info = zipfile.ZipInfo.from_file(entry.path, name_of(raw), strict_timestamps=False)
-                    info.compress_type = zipfile.ZIP_DEFLATED
+                    info.compress_type = zipfile.ZIP_STORED
                     with open(entry.path, "rb") as source, archive.open(info, "w") as target:
                         shutil.copyfileobj(source, target, 1 << 20)
                 else:
                     left_out.append((raw, "neither a file nor a folder"))
 
-    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED, strict_timestamps=False) as archive:
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_STORED, strict_timestamps=False) as archive:
         add(archive, top, b"")
     for raw, why in left_out:
         print("packzip: left out of the page's pack: %r (%s)" % (name_of(raw), why), file=sys.stderr)

@@ -39,8 +39,10 @@ var Module = (function () {
 
   // The names the program takes for archives (platform/archive.cpp).
   var archiveName = /\.(zip|lzh|lha|rar|7z|tar|tgz|tar\.gz|tbz|tbz2|tar\.bz2|txz|tar\.xz)$/i;
-  // The ZIP reader and its inflater, loaded once, when the first archive comes.
-  var zipLoading = null;
+  // The ZIP reader, loaded once, when the first archive comes, and its inflater only once
+  // an archive holds compressed entries: the page's own pack is stored, so that reading
+  // the inflater's script does not hold up the program's start.
+  var zipLoading = null, inflaterLoading = null;
   function script(src) {
     return new Promise(function (ok, fail) {
       var s = document.createElement("script");
@@ -50,11 +52,18 @@ var Module = (function () {
       document.head.appendChild(s);
     });
   }
-  function zipReader() {
-    zipLoading = zipLoading || Promise.all([script("fflate.js"), script("zipreader.js")])
-      .then(function () { return (zel.zip = window.zelzip); });
+  function zipReader(bytes) {
+    zipLoading = zipLoading || script("zipreader.js").then(function () {
+      return (zel.zip = window.zelzip);
+    });
     zipLoading.catch(function () { zipLoading = null; });
-    return zipLoading;
+    if (!bytes) return zipLoading;
+    return zipLoading.then(function (zip) {
+      if (!zip.inflates(bytes)) return zip;
+      inflaterLoading = inflaterLoading || script("fflate.js");
+      inflaterLoading.catch(function () { inflaterLoading = null; });
+      return inflaterLoading.then(function () { return zip; });
+    });
   }
   // The pack the page opens: its own (PACK.ZIP beside it, which ./zel web makes), or the
   // one its address names (?pack=PACKS/LOWTIDE.ZIP), from the page's own site only. It is
@@ -116,6 +125,8 @@ var Module = (function () {
     }).then(function (bytes) {
       bar.style.display = "none";
       layout();
+      // A pack with compressed entries has its inflater on the way before the program asks.
+      if (archiveName.test(name)) zipReader(bytes).catch(function () {});
       return { name: name, bytes: bytes };
     }, function (e) {
       bar.style.display = "none";

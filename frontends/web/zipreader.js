@@ -1,8 +1,9 @@
 // The page's ZIP reader, under the program's archive drive (platform/archive_page.cpp):
 // the central directory listed from the archive's bytes, an entry's data given in
-// blocks, stored or inflated by fflate (loaded beside it), its CRC and size checked at
-// its end as the terminal's reader checks them. The page loads it with the first
-// archive. Other formats are known by their first bytes and refused with their name.
+// blocks, stored or inflated by fflate, its CRC and size checked at its end as the
+// terminal's reader checks them. The page loads it with the first archive, and fflate
+// beside it with the first archive that has compressed entries. Other formats are known
+// by their first bytes and refused with their name.
 "use strict";
 var zelzip = (function () {
   var readings = {}, last = 0;
@@ -208,6 +209,15 @@ var zelzip = (function () {
   }
 
   return {
+    // Whether bytes are a ZIP with a compressed entry, which needs the inflater loaded.
+    inflates: function (bytes) {
+      try {
+        return list(bytes).some(function (e) { return e.method === 8; });
+      } catch (err) {
+        if (err instanceof Broken) return false;
+        throw err;
+      }
+    },
     // A reading of bytes, by its number; throws with the reason when it is no ZIP.
     open: function (bytes) {
       var r = { bytes: bytes, entries: list(bytes), next: 0, current: null, block: null, why: "" };

@@ -8,6 +8,7 @@
 // inside an entry ends the run with the terminal's failure report.
 //
 //   node archive_test.mjs BUILD_WEB
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -63,7 +64,15 @@ function zip(entries) {
   return Buffer.concat([...locals, ...central, end]);
 }
 
-const lowtide = fs.readFileSync(path.join(root, "PACK.ZIP"));
+// The page's own pack is stored; the same entries deflated, as most ZIPs come, take the
+// inflater's way.
+const lowtide = execFileSync("python3", ["-c", `
+import io, sys, zipfile
+source, out = zipfile.ZipFile(sys.argv[1]), io.BytesIO()
+with zipfile.ZipFile(out, "w") as deflated:
+    for entry in source.infolist():
+        deflated.writestr(entry, source.read(entry), zipfile.ZIP_DEFLATED)
+sys.stdout.buffer.write(out.getvalue())`, path.join(root, "PACK.ZIP")]);
 const line = "A line of the large pack, long enough to fill it quickly.\r\n";
 const big = zip([[Buffer.from("BIG.ZEL"), Buffer.from(line.repeat(Math.ceil((24 << 20) / line.length))), false]]);
 const server = await serve(root, { "/PACKS/LOWTIDE.ZIP": lowtide, "/PACKS/BIG.ZIP": big });
@@ -103,6 +112,10 @@ try {
     await page.goto(site + address);
     check(await shows("TIDES.ZEL"), `${address || "the page's own pack"}: not listed`);
     check(await shows("vellum circle"), `${address || "the page's own pack"}: not its own screens`);
+    const inflater = await page.evaluate(() =>
+      performance.getEntriesByType("resource").some((e) => e.name.endsWith("/fflate.js")));
+    check(inflater === Boolean(address),
+      `${address || "the page's own pack"}: the inflater ${inflater ? "loaded" : "not loaded"}`);
   }
 
   // A large one shows how far its fetch has come.

@@ -92,6 +92,23 @@ for (const [what, bytes, why] of refusals) {
   check(got && got.includes(why), `${what}: "${got}", not "${why}"`);
 }
 
+// Whether the page must load the inflater first: only for compressed entries, and never
+// an exception for what is no ZIP (opening it gives the reason).
+for (const [bytes, wanted, what] of [
+  [one(Buffer.from("text\r\n"), { method: 8 }), true, "a deflated entry"],
+  [one(Buffer.from("text\r\n"), { method: 0 }), false, "a stored entry"],
+  [Buffer.from("not a zip at all, only text"), false, "no ZIP"],
+  [one(Buffer.from("text\r\n")).subarray(0, 40), false, "a ZIP cut before its directory"],
+]) {
+  let got;
+  try {
+    got = zip.inflates(new Uint8Array(bytes));
+  } catch (e) {
+    got = `an exception: ${e.message}`;
+  }
+  check(got === wanted, `${what}: inflates gives ${got}`);
+}
+
 // Mangled archives: a reason at most, never another exception.
 let seed = 20;
 const random = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
@@ -103,7 +120,9 @@ for (let i = 0; i < 3000; i++) {
     bytes[Math.floor(random() * bytes.length)] = Math.floor(random() * 256);
   }
   try {
-    read(random() < 0.2 ? bytes.subarray(0, Math.floor(random() * bytes.length)) : bytes);
+    const mangled = random() < 0.2 ? bytes.subarray(0, Math.floor(random() * bytes.length)) : bytes;
+    zip.inflates(new Uint8Array(mangled));
+    read(mangled);
   } catch (e) {
     if (thrown++ === 0) console.log(`  the first: ${e.stack}`);
   }
