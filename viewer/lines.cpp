@@ -104,7 +104,11 @@ struct LinePart {
   uint32_t Count = 0;
   uint32_t First = 1;  // the number of its first line
   std::vector<HighWord> Highs;
-  size_t HighNear = 0;  // the high word looked up last: lines are mostly read in order
+  // The lines of the high word looked up last, [NearFrom, NearTo), and its high bits:
+  // lines are mostly read in order.
+  uint32_t NearFrom = 0, NearTo = 0;
+  uint64_t NearHigh = 0;
+  size_t HighNear = 0;  // its index among Highs
   LineNode* Lines() const { return reinterpret_cast<LineNode*>(Space.Base); }
 };
 
@@ -161,25 +165,20 @@ size_t PartOf(const LineNode* line) {
 
 uint64_t StartOf(LinePart& part, uint32_t index) {
   uint64_t low = part.Lines()[index].Start;
+  if (index - part.NearFrom < part.NearTo - part.NearFrom) return part.NearHigh << LowBits | low;
   const std::vector<HighWord>& highs = part.Highs;
-  auto holds = [&](size_t h) {
-    return h < highs.size() && highs[h].From <= index &&
-           (h + 1 == highs.size() || index < highs[h + 1].From);
-  };
-  size_t h = part.HighNear;
-  if (!holds(h)) {
-    if (holds(h + 1)) {
-      h = h + 1;
-    } else if (h > 0 && holds(h - 1)) {
-      h = h - 1;
-    } else {
-      auto later = std::upper_bound(highs.begin(), highs.end(), index,
-                                    [](uint32_t i, const HighWord& w) { return i < w.From; });
-      h = static_cast<size_t>(later - highs.begin()) - 1;
-    }
-    part.HighNear = h;
+  size_t h = part.HighNear + 1;  // the next high word, else a search for it
+  if (h >= highs.size() || highs[h].From > index ||
+      (h + 1 < highs.size() && highs[h + 1].From <= index)) {
+    auto later = std::upper_bound(highs.begin(), highs.end(), index,
+                                  [](uint32_t i, const HighWord& w) { return i < w.From; });
+    h = static_cast<size_t>(later - highs.begin()) - 1;
   }
-  return highs[h].High << LowBits | low;
+  part.HighNear = h;
+  part.NearFrom = highs[h].From;
+  part.NearTo = h + 1 < highs.size() ? highs[h + 1].From : UINT32_MAX;
+  part.NearHigh = highs[h].High;
+  return part.NearHigh << LowBits | low;
 }
 
 // Where the line at index of part k begins and where its bytes end (the next line's

@@ -258,6 +258,14 @@ TEST(Loader, LinesAtTheSamePlaceInEvery64K) {
     Loaded loaded = LoadPath(path, parts);
     EXPECT_TRUE(loaded.LinksHold) << parts << " parts";
     EXPECT_EQ(loaded.Texts, want) << parts << " parts";
+    // Backwards from the last line, as End and Up read them, in a fresh load.
+    CurrentRun.LoaderParts = parts;
+    LineNode* head = nullptr;
+    LoadTextFile(path, head);
+    std::vector<std::string> back;
+    for (const LineNode* p = LinesTail; p; p = PrevLine(p)) back.emplace_back(LineText(p));
+    EXPECT_EQ(back, std::vector<std::string>(want.rbegin(), want.rend())) << parts << " parts";
+    CurrentRun = RunSettings{};
   }
 }
 
