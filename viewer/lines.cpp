@@ -489,12 +489,25 @@ __attribute__((always_inline)) inline bool ScanWith(PartScan& s, const PartsLoad
     // guess; the block before decides how many are written: two for long lines, which
     // seldom have more in a chunk, four for short ones (eight measured slower than the
     // rest in a loop).
+    // Inside a line of more than 256 bytes (four chunks in a row without a CR or an LF,
+    // which lines of usual lengths never have), 256 bytes at a time are first looked at
+    // more cheaply for a byte that could end a line; after one such look that fails, the
+    // next waits for four more chunks.
+    int plain = 0;
     for (; more && c + 64 <= n; c += 64) {
+      if (plain >= 4 && c + 256 <= n) {
+        if (NoStopIn256(bytes + c)) {
+          c += 192;
+          continue;
+        }
+        plain = 0;
+      }
       StopBits b = Bits(bytes + c);
       if (b.Eof) break;
       uint64_t starts = (b.Lf << 1 | afterLf) | ((b.Cr << 1 | afterCr) & ~b.Lf);
       afterLf = b.Lf >> 63;
       afterCr = b.Cr >> 63;
+      plain = (b.Lf | b.Cr) ? 0 : plain + 1;
       const uint64_t first = offset + c;
       if (first >> LowBits != high || (first + 63) >> LowBits != high) {
         // A chunk whose starts' high bits are not the last start's, or that reaches
