@@ -34,6 +34,22 @@ inline uint64_t StopMaskNarrow(const uint8_t* p) {
   return mask;
 }
 
+// True when none of the 256 bytes at p is below 27, so that none of them can end a line:
+// a cheaper look than the stop bits, for the inside of a long line. Where there is no
+// vector unit, false.
+inline bool NoStopIn256(const uint8_t* p) {
+#if defined(__SSE2__)
+  __m128i least = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  for (int i = 16; i < 256; i += 16)
+    least = _mm_min_epu8(least, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+  const __m128i stop = _mm_set1_epi8(26);
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(least, stop), stop)) == 0;
+#else
+  (void)p;
+  return false;
+#endif
+}
+
 // The bits of the 64 bytes at p that are a CR, an LF, a 26: each kind apart.
 struct StopBits {
   uint64_t Cr, Lf, Eof;

@@ -2,7 +2,8 @@
 // as the program kept them, and the heap is asked for them as it was; but what the store
 // keeps is far less.
 //
-// A regular file: where each line starts, 4 bytes a line, found in parts at once on
+// A regular file: where each line starts, 2 bytes a line (the rest of the place kept once
+// for each 64 KB of the file that holds line starts), found in parts at once on
 // helper threads (each part reads only its share of the file: line starts are a property
 // of two bytes, so the parts agree on their edges without talking); a line's 80 bytes are
 // read from the file again when it is drawn or searched, through a block of the file kept
@@ -86,11 +87,16 @@ namespace {
 
 // ---- The store -----------------------------------------------------------------------
 
-// From the line of index From on, the high 32 bits of a part's line starts are High.
+// From the line of index From on, the bits of a part's line starts above the low 16 are
+// High. Fresh memory is what a load of many short lines spends its time on, so a line
+// keeps only 2 bytes, and each 64 KB of the file (or of a pipe's kept bytes) that holds
+// line starts adds one of these.
 struct HighWord {
   uint32_t From;
-  uint32_t High;
+  uint64_t High;
 };
+
+constexpr int LowBits = 16;
 
 // The lines of one part, in file order.
 struct LinePart {
@@ -98,6 +104,11 @@ struct LinePart {
   uint32_t Count = 0;
   uint32_t First = 1;  // the number of its first line
   std::vector<HighWord> Highs;
+  // The lines of the high word looked up last, [NearFrom, NearTo), and its high bits:
+  // lines are mostly read in order.
+  uint32_t NearFrom = 0, NearTo = 0;
+  uint64_t NearHigh = 0;
+  size_t HighNear = 0;  // its index among Highs
   LineNode* Lines() const { return reinterpret_cast<LineNode*>(Space.Base); }
 };
 
@@ -119,6 +130,15 @@ LineStore Store;
 // byte-order mark of the first line, and one more character that a cut could leave open.
 constexpr size_t DecodedBytes = 4 * 81 + 3;
 
+// Writes the start of the line at out (the part's line of index out - Lines()), with a
+// high word first when its high bits are not the last one's.
+inline void PutStart(LinePart& part, LineNode* out, uint64_t start) {
+  uint64_t high = start >> LowBits;
+  if (part.Highs.empty() || part.Highs.back().High != high)
+    part.Highs.push_back({static_cast<uint32_t>(out - part.Lines()), high});
+  out->Start = static_cast<uint16_t>(start);
+}
+
 // Adds a line that starts at start to a part, the room for it taken first; a run-time
 // failure when the system has none left.
 inline void AddStart(LinePart& part, uint64_t start) {
@@ -126,10 +146,8 @@ inline void AddStart(LinePart& part, uint64_t start) {
       !GrowTable(part.Space, (part.Count + size_t{1}) * sizeof(LineNode))) {
     RunError(OutOfMemoryCode, SiteAllocateOutside);
   }
-  auto high = static_cast<uint32_t>(start >> 32);
-  if (part.Highs.empty() || part.Highs.back().High != high)
-    part.Highs.push_back({part.Count, high});
-  part.Lines()[part.Count++].Start = static_cast<uint32_t>(start);
+  PutStart(part, part.Lines() + part.Count, start);
+  ++part.Count;
 }
 
 // The part that holds line, and the line's index in it.
@@ -145,18 +163,28 @@ size_t PartOf(const LineNode* line) {
   return Store.Near = Store.Parts.size() - 1;  // lines come only from the store
 }
 
-uint64_t StartOf(const LinePart& part, uint32_t index) {
+uint64_t StartOf(LinePart& part, uint32_t index) {
   uint64_t low = part.Lines()[index].Start;
-  if (part.Highs.size() == 1) return uint64_t{part.Highs.front().High} << 32 | low;
-  auto later = std::upper_bound(part.Highs.begin(), part.Highs.end(), index,
-                                [](uint32_t i, const HighWord& h) { return i < h.From; });
-  return uint64_t{(later - 1)->High} << 32 | low;
+  if (index - part.NearFrom < part.NearTo - part.NearFrom) return part.NearHigh << LowBits | low;
+  const std::vector<HighWord>& highs = part.Highs;
+  size_t h = part.HighNear + 1;  // the next high word, else a search for it
+  if (h >= highs.size() || highs[h].From > index ||
+      (h + 1 < highs.size() && highs[h + 1].From <= index)) {
+    auto later = std::upper_bound(highs.begin(), highs.end(), index,
+                                  [](uint32_t i, const HighWord& w) { return i < w.From; });
+    h = static_cast<size_t>(later - highs.begin()) - 1;
+  }
+  part.HighNear = h;
+  part.NearFrom = highs[h].From;
+  part.NearTo = h + 1 < highs.size() ? highs[h + 1].From : UINT32_MAX;
+  part.NearHigh = highs[h].High;
+  return part.NearHigh << LowBits | low;
 }
 
 // Where the line at index of part k begins and where its bytes end (the next line's
 // start, or the end of the text).
 void RangeOf(size_t k, uint32_t index, uint64_t& begin, uint64_t& end) {
-  const LinePart& part = Store.Parts[k];
+  LinePart& part = Store.Parts[k];
   begin = StartOf(part, index);
   if (index + 1 < part.Count) {
     end = StartOf(part, index + 1);
@@ -290,14 +318,6 @@ __attribute__((always_inline)) inline void TakeWholeLinesWith(TextFile& file,
   if (lines > part.Space.Bytes && !GrowTable(part.Space, lines)) {
     RunError(OutOfMemoryCode, SiteAllocateOutside);
   }
-  // A record is at most 8 bytes more than the line's bytes.
-  const uint64_t top = Heap.Top, most = top + 9 * (size - pos) + 88;
-  auto high = static_cast<uint32_t>(top >> 32);
-  if (part.Highs.back().High != high || high != most >> 32) {
-    // Records about to pass a multiple of 4 GiB: the general way, line by line.
-    KeepLine(file, name, false);
-    return;
-  }
   const size_t fit = HeapLargestFree() / LineRecordBytes;
   const size_t used = HeapUsed();
   size_t taken = 0;
@@ -321,7 +341,7 @@ __attribute__((always_inline)) inline void TakeWholeLinesWith(TextFile& file,
     ++taken;
     size_t length = stop - pos < 80 ? stop - pos : 80;
     uint8_t* record = KeptRecord(length);
-    (out++)->Start = static_cast<uint32_t>(record - Heap.Base);
+    PutStart(part, out++, static_cast<uint64_t>(record - Heap.Base));
     std::memcpy(record + 1, buf + pos, length);
     if (buf[stop] == 26) {
       pos = stop;
@@ -417,6 +437,12 @@ __attribute__((always_inline)) inline bool ScanWith(PartScan& s, const PartsLoad
   uint64_t afterLf = s.AfterLf, afterCr = s.AfterCr;
   LineNode* out = part.Lines() + part.Count;
   bool more = true;
+  // The high bits of the last start written (none yet: no start's).
+  uint64_t high = part.Highs.empty() ? ~uint64_t{0} : part.Highs.back().High;
+  auto put = [&](uint64_t at) {
+    PutStart(part, out++, at);
+    high = at >> LowBits;
+  };
   // One chunk of the block at c, whatever it holds; false once the part is done.
   auto chunk = [&](size_t c) {
     StopBits b = Bits(bytes + c);
@@ -441,7 +467,7 @@ __attribute__((always_inline)) inline bool ScanWith(PartScan& s, const PartsLoad
     for (; starts; starts &= starts - 1) {
       uint64_t at = offset + c + static_cast<uint64_t>(__builtin_ctzll(starts));
       if (Fast) {
-        (out++)->Start = static_cast<uint32_t>(at);
+        put(at);
       } else if (part.Count + uint64_t{1} > load.Room) {
         ++part.Count;  // counted, not kept: the load cannot fit
         s.Full = true;
@@ -463,22 +489,43 @@ __attribute__((always_inline)) inline bool ScanWith(PartScan& s, const PartsLoad
     // guess; the block before decides how many are written: two for long lines, which
     // seldom have more in a chunk, four for short ones (eight measured slower than the
     // rest in a loop).
+    // Inside a line of more than 256 bytes (four chunks in a row without a CR or an LF,
+    // which lines of usual lengths never have), 256 bytes at a time are first looked at
+    // more cheaply for a byte that could end a line; after one such look that fails, the
+    // next waits for four more chunks.
+    int plain = 0;
     for (; more && c + 64 <= n; c += 64) {
+      if (plain >= 4 && c + 256 <= n) {
+        if (NoStopIn256(bytes + c)) {
+          c += 192;
+          continue;
+        }
+        plain = 0;
+      }
       StopBits b = Bits(bytes + c);
       if (b.Eof) break;
       uint64_t starts = (b.Lf << 1 | afterLf) | ((b.Cr << 1 | afterCr) & ~b.Lf);
       afterLf = b.Lf >> 63;
       afterCr = b.Cr >> 63;
-      auto at = static_cast<uint32_t>(offset + c);
+      plain = (b.Lf | b.Cr) ? 0 : plain + 1;
+      const uint64_t first = offset + c;
+      if (first >> LowBits != high || (first + 63) >> LowBits != high) {
+        // A chunk whose starts' high bits are not the last start's, or that reaches
+        // into the next 64 KB: each start with its test (none, in a long line).
+        for (; starts; starts &= starts - 1)
+          put(first + static_cast<uint64_t>(__builtin_ctzll(starts)));
+        continue;
+      }
+      auto at = static_cast<uint16_t>(first);
       auto count = static_cast<size_t>(__builtin_popcountll(starts));
       constexpr uint64_t Top = uint64_t{1} << 63;
       for (int k = 0; k < Few; ++k) {
-        out[k].Start = at + static_cast<uint32_t>(__builtin_ctzll(starts | Top));
+        out[k].Start = static_cast<uint16_t>(at + __builtin_ctzll(starts | Top));
         starts &= starts - 1;
       }
       if (count > Few) {
         for (LineNode* rest = out + Few; starts; starts &= starts - 1) {
-          (rest++)->Start = at + static_cast<uint32_t>(__builtin_ctzll(starts));
+          (rest++)->Start = static_cast<uint16_t>(at + __builtin_ctzll(starts));
         }
       }
       out += count;
@@ -499,9 +546,7 @@ __attribute__((always_inline)) inline bool ScanWith(PartScan& s, const PartsLoad
                                                     uint64_t offset) {
   LinePart& part = s.Lines;
   const size_t most = (part.Count + n + 64) * sizeof(LineNode);
-  auto high = static_cast<uint32_t>(offset >> 32);
-  bool fast = part.Count + uint64_t{n} + 64 <= load.Room && high == (offset + n) >> 32 &&
-              !part.Highs.empty() && part.Highs.back().High == high;
+  bool fast = part.Count + uint64_t{n} + 64 <= load.Room;
   if (fast && most > part.Space.Bytes && !GrowTable(part.Space, most)) {
     RunError(OutOfMemoryCode, SiteAllocateOutside);
   }
@@ -600,13 +645,15 @@ bool LoadInParts(TextFile& file, std::string_view name, Utf8Look* look) {
   std::vector<uint64_t> from(static_cast<size_t>(parts)), to(static_cast<size_t>(parts));
   for (int i = 0; i < parts; ++i) {
     PartScan& s = load.Scans[static_cast<size_t>(i)];
-    // Made here, not on the helper: a helper that takes memory from the library gets a
-    // heap of its own, 64 MB of address space.
-    s.Lines.Highs.reserve(4);
     s.Begin = file.Length * static_cast<uint64_t>(i) / static_cast<uint64_t>(parts);
     s.Limit = file.Length * static_cast<uint64_t>(i + 1) / static_cast<uint64_t>(parts);
     from[static_cast<size_t>(i)] = i == 0 ? 0 : s.Begin - 1;
     to[static_cast<size_t>(i)] = s.Limit;
+    // Made here, not on the helper: a helper that takes memory from the library gets a
+    // heap of its own, 64 MB of address space. A high word for each 64 KB of the share at
+    // most (those of a hole of terabytes grow on the helper past a megabyte of them).
+    s.Lines.Highs.reserve(static_cast<size_t>(
+        std::min<uint64_t>((s.Limit - s.Begin) / (uint64_t{1} << LowBits) + 4, 65536)));
   }
   // The first line is there even in an empty file.
   AddStart(load.Scans.front().Lines, 0);

@@ -13,10 +13,10 @@
 #include "platform/counted.h"
 #include "platform/files.h"
 
-// One line of the store: the low 32 bits of where its bytes begin (in the file, or among
+// One line of the store: the low 16 bits of where its bytes begin (in the file, or among
 // a pipe's kept bytes); the part of the store it lies in knows the rest.
 struct LineNode {
-  uint32_t Start;
+  uint16_t Start;
 };
 
 // What the memory cap counts for each line: one record as the program kept it, the line's

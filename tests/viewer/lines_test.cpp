@@ -236,6 +236,39 @@ TEST(Loader, LinesPastFourGiB) {
   EXPECT_EQ(loaded.Texts, (std::vector<std::string>{std::string(80, '\0'), "y", "z", "w"}));
 }
 
+// A line keeps only the low bits of its place: lines that start at the same place in
+// each 64 KB (and one that spans several without a line starting there) must still each
+// show their own text, in parts and in one pass (a pipe's kept bytes cross 64 KB too).
+TEST(Loader, LinesAtTheSamePlaceInEvery64K) {
+  TempDir dir;
+  std::string bytes;
+  std::vector<std::string> want;
+  for (int i = 0; i < 12; ++i) {
+    std::string head = "line " + std::to_string(i);
+    size_t length = i == 5 ? 3 * 65536 : 65536;  // its line end included
+    want.push_back(head + std::string(80 - head.size(), '.'));
+    bytes += head + std::string(length - head.size() - 2, '.') + "\r\n";
+  }
+  for (int i = 0; i < 40000; ++i) {
+    want.push_back(std::to_string(i));
+    bytes += want.back() + "\n";
+  }
+  std::string path = dir.Write("same.zel", bytes);
+  for (int parts : {-1, 1, 3, 8}) {
+    Loaded loaded = LoadPath(path, parts);
+    EXPECT_TRUE(loaded.LinksHold) << parts << " parts";
+    EXPECT_EQ(loaded.Texts, want) << parts << " parts";
+    // Backwards from the last line, as End and Up read them, in a fresh load.
+    CurrentRun.LoaderParts = parts;
+    LineNode* head = nullptr;
+    LoadTextFile(path, head);
+    std::vector<std::string> back;
+    for (const LineNode* p = LinesTail; p; p = PrevLine(p)) back.emplace_back(LineText(p));
+    EXPECT_EQ(back, std::vector<std::string>(want.rbegin(), want.rend())) << parts << " parts";
+    CurrentRun = RunSettings{};
+  }
+}
+
 TEST(Loader, FileTooLargeForTheCapEndsWithTheMessage) {
   TempDir dir;
   std::string bytes;
