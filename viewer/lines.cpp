@@ -98,8 +98,8 @@ struct HighWord {
 
 constexpr int LowBits = 16;
 
-// The lines of one part, in file order.
-struct LinePart {
+// A run of lines: those one part of the load found, in file order.
+struct LineRun {
   Table Space;  // the parts' LineNode records
   uint32_t Count = 0;
   uint32_t First = 1;  // the number of its first line
@@ -113,13 +113,13 @@ struct LinePart {
 };
 
 struct LineStore {
-  std::vector<LinePart> Parts;  // those that hold lines
-  bool FromFile = false;        // the lines are read from File; else kept in the heap
-  bool Decoded = false;         // the file is read as UTF-8
-  TextFile File;                // open while its lines are viewed
-  uint64_t End = 0;             // where the last line's bytes end, in the file
-  size_t Near = 0;              // the part of the line looked up last
-  Counted<80> Record;           // a line decoded from UTF-8
+  std::vector<LineRun> Runs;  // those that hold lines
+  bool FromFile = false;      // the lines are read from File; else kept in the heap
+  bool Decoded = false;       // the file is read as UTF-8
+  TextFile File;              // open while its lines are viewed
+  uint64_t End = 0;           // where the last line's bytes end, in the file
+  size_t Near = 0;            // the run of the line looked up last
+  Counted<80> Record;         // a line decoded from UTF-8
   // The file's first block as the load read it: the first screen is drawn from it, as
   // from any block read before the next key, without a read of its own.
   std::unique_ptr<uint8_t[]> First;
@@ -132,7 +132,7 @@ constexpr size_t DecodedBytes = 4 * 81 + 3;
 
 // Writes the start of the line at out (the part's line of index out - Lines()), with a
 // high word first when its high bits are not the last one's.
-inline void PutStart(LinePart& part, LineNode* out, uint64_t start) {
+inline void PutStart(LineRun& part, LineNode* out, uint64_t start) {
   uint64_t high = start >> LowBits;
   if (part.Highs.empty() || part.Highs.back().High != high)
     part.Highs.push_back({static_cast<uint32_t>(out - part.Lines()), high});
@@ -141,7 +141,7 @@ inline void PutStart(LinePart& part, LineNode* out, uint64_t start) {
 
 // Adds a line that starts at start to a part, the room for it taken first; a run-time
 // failure when the system has none left.
-inline void AddStart(LinePart& part, uint64_t start) {
+inline void AddStart(LineRun& part, uint64_t start) {
   if ((part.Count + size_t{1}) * sizeof(LineNode) > part.Space.Bytes &&
       !GrowTable(part.Space, (part.Count + size_t{1}) * sizeof(LineNode))) {
     RunError(OutOfMemoryCode, SiteAllocateOutside);
@@ -150,20 +150,20 @@ inline void AddStart(LinePart& part, uint64_t start) {
   ++part.Count;
 }
 
-// The part that holds line, and the line's index in it.
-size_t PartOf(const LineNode* line) {
-  auto holds = [&](const LinePart& part) {
+// The run that holds line, and the line's index in it.
+size_t RunOf(const LineNode* line) {
+  auto holds = [&](const LineRun& part) {
     auto at = reinterpret_cast<uintptr_t>(line), first = reinterpret_cast<uintptr_t>(part.Lines());
     return at >= first && at < first + part.Count * sizeof(LineNode);
   };
-  if (Store.Near < Store.Parts.size() && holds(Store.Parts[Store.Near])) return Store.Near;
-  for (size_t k = 0; k < Store.Parts.size(); ++k) {
-    if (holds(Store.Parts[k])) return Store.Near = k;
+  if (Store.Near < Store.Runs.size() && holds(Store.Runs[Store.Near])) return Store.Near;
+  for (size_t k = 0; k < Store.Runs.size(); ++k) {
+    if (holds(Store.Runs[k])) return Store.Near = k;
   }
-  return Store.Near = Store.Parts.size() - 1;  // lines come only from the store
+  return Store.Near = Store.Runs.size() - 1;  // lines come only from the store
 }
 
-uint64_t StartOf(LinePart& part, uint32_t index) {
+uint64_t StartOf(LineRun& part, uint32_t index) {
   uint64_t low = part.Lines()[index].Start;
   if (index - part.NearFrom < part.NearTo - part.NearFrom) return part.NearHigh << LowBits | low;
   const std::vector<HighWord>& highs = part.Highs;
@@ -181,15 +181,15 @@ uint64_t StartOf(LinePart& part, uint32_t index) {
   return part.NearHigh << LowBits | low;
 }
 
-// Where the line at index of part k begins and where its bytes end (the next line's
+// Where the line at index of run k begins and where its bytes end (the next line's
 // start, or the end of the text).
 void RangeOf(size_t k, uint32_t index, uint64_t& begin, uint64_t& end) {
-  LinePart& part = Store.Parts[k];
+  LineRun& part = Store.Runs[k];
   begin = StartOf(part, index);
   if (index + 1 < part.Count) {
     end = StartOf(part, index + 1);
-  } else if (k + 1 < Store.Parts.size()) {
-    end = StartOf(Store.Parts[k + 1], 0);
+  } else if (k + 1 < Store.Runs.size()) {
+    end = StartOf(Store.Runs[k + 1], 0);
   } else {
     end = Store.End;
   }
@@ -198,29 +198,29 @@ void RangeOf(size_t k, uint32_t index, uint64_t& begin, uint64_t& end) {
 }  // namespace
 
 LineNode* NextLine(const LineNode* line) {
-  size_t k = PartOf(line);
-  const LinePart& part = Store.Parts[k];
+  size_t k = RunOf(line);
+  const LineRun& part = Store.Runs[k];
   if (line + 1 < part.Lines() + part.Count) return const_cast<LineNode*>(line + 1);
-  return k + 1 < Store.Parts.size() ? Store.Parts[k + 1].Lines() : nullptr;
+  return k + 1 < Store.Runs.size() ? Store.Runs[k + 1].Lines() : nullptr;
 }
 
 LineNode* PrevLine(const LineNode* line) {
-  size_t k = PartOf(line);
-  const LinePart& part = Store.Parts[k];
+  size_t k = RunOf(line);
+  const LineRun& part = Store.Runs[k];
   if (line > part.Lines()) return const_cast<LineNode*>(line - 1);
   if (k == 0) return nullptr;
-  const LinePart& before = Store.Parts[k - 1];
+  const LineRun& before = Store.Runs[k - 1];
   return before.Lines() + before.Count - 1;
 }
 
 uint32_t LineNumber(const LineNode* line) {
-  const LinePart& part = Store.Parts[PartOf(line)];
+  const LineRun& part = Store.Runs[RunOf(line)];
   return part.First + static_cast<uint32_t>(line - part.Lines());
 }
 
 std::string_view LineText(const LineNode* line) {
-  size_t k = PartOf(line);
-  auto index = static_cast<uint32_t>(line - Store.Parts[k].Lines());
+  size_t k = RunOf(line);
+  auto index = static_cast<uint32_t>(line - Store.Runs[k].Lines());
   uint64_t begin, end;
   RangeOf(k, index, begin, end);
   if (!Store.FromFile) {
@@ -244,7 +244,7 @@ std::string_view LineText(const LineNode* line) {
 }
 
 void ReleaseLines() {
-  for (LinePart& part : Store.Parts) FreeTable(part.Space);
+  for (LineRun& part : Store.Runs) FreeTable(part.Space);
   if (Store.FromFile) CloseTextFile(Store.File);
   Store = LineStore{};
   LinesHead = LinesTail = nullptr;
@@ -283,7 +283,7 @@ void KeepText(std::string_view name, const uint8_t* text, size_t length, bool te
   uint8_t* record = KeptRecord(length);
   std::memcpy(record + 1, text, length);
   HeapCharge(LineRecordBytes - (HeapUsed() - used));
-  AddStart(Store.Parts.front(), static_cast<uint64_t>(record - Heap.Base));
+  AddStart(Store.Runs.front(), static_cast<uint64_t>(record - Heap.Base));
 }
 
 void ReadLine(TextFile& file, Counted<80>& text, bool decoded, bool first) {
@@ -313,7 +313,7 @@ __attribute__((always_inline)) inline void TakeWholeLinesWith(TextFile& file,
   const uint8_t* buf = file.Buffer;
   const size_t size = file.Size;
   size_t pos = file.Pos;
-  LinePart& part = Store.Parts.front();
+  LineRun& part = Store.Runs.front();
   const size_t lines = (part.Count + (size - pos) + 1) * sizeof(LineNode);
   if (lines > part.Space.Bytes && !GrowTable(part.Space, lines)) {
     RunError(OutOfMemoryCode, SiteAllocateOutside);
@@ -376,7 +376,7 @@ struct WholeLines {
 // reading early. A regular file goes this way only when the tests ask.
 void LoadInOnePass(TextFile& file, std::string_view name, bool decoded) {
   // The first line is there even in an empty file, taken without the test.
-  Store.Parts.emplace_back();
+  Store.Runs.emplace_back();
   KeepLine(file, name, decoded, true);
   WholeLines loop{file, name};
   while (!AtTextEnd(file)) {
@@ -399,7 +399,7 @@ void LoadInOnePass(TextFile& file, std::string_view name, bool decoded) {
 // and nothing more. The text ends at the first 26 in the file.
 struct PartScan {
   uint64_t Begin = 0, Limit = 0;
-  LinePart Lines;
+  LineRun Lines;
   bool AfterCr = false, AfterLf = false;  // what the byte before the next block was
   bool Ended = false;                     // a 26 ended the text at EndAt
   uint64_t EndAt = 0;
@@ -433,7 +433,7 @@ template <StopBitsFn Bits, bool Fast, int Few = 0>
 __attribute__((always_inline)) inline bool ScanWith(PartScan& s, const PartsLoad& load,
                                                     const uint8_t* bytes, size_t n,
                                                     uint64_t offset) {
-  LinePart& part = s.Lines;
+  LineRun& part = s.Lines;
   uint64_t afterLf = s.AfterLf, afterCr = s.AfterCr;
   LineNode* out = part.Lines() + part.Count;
   bool more = true;
@@ -544,7 +544,7 @@ template <StopBitsFn Bits>
 __attribute__((always_inline)) inline bool ScanWith(PartScan& s, const PartsLoad& load,
                                                     const uint8_t* bytes, size_t n,
                                                     uint64_t offset) {
-  LinePart& part = s.Lines;
+  LineRun& part = s.Lines;
   const size_t most = (part.Count + n + 64) * sizeof(LineNode);
   bool fast = part.Count + uint64_t{n} + 64 <= load.Room;
   if (fast && most > part.Space.Bytes && !GrowTable(part.Space, most)) {
@@ -672,7 +672,7 @@ bool LoadInParts(TextFile& file, std::string_view name, Utf8Look* look) {
     total += s.Lines.Count;
     if (s.Lines.Count > 0 && !s.Full) {
       s.Lines.First = static_cast<uint32_t>(total - s.Lines.Count + 1);
-      Store.Parts.push_back(s.Lines);
+      Store.Runs.push_back(s.Lines);
       s.Lines.Space = Table{};  // the store's now
     }
     if (s.Ended) {
@@ -731,8 +731,8 @@ void LoadTextFile(std::string_view name, LineNode*& head) {
   // A Ctrl-Break during the load stopped the reading; the run ends here, before the
   // part of the file that was read could be shown.
   CheckBreak();
-  LinePart& last = Store.Parts.back();
-  LinesHead = Store.Parts.front().Lines();
+  LineRun& last = Store.Runs.back();
+  LinesHead = Store.Runs.front().Lines();
   LinesTail = last.Lines() + last.Count - 1;
   head = LinesHead;
 }
