@@ -98,18 +98,25 @@ std::string CleanStep(std::string_view step) {
   return clean;
 }
 
+// The next step of path from i on into step, i moved past it; empty steps and "." are
+// left out. False once the path is walked.
+bool NextStep(std::string_view path, size_t& i, std::string_view& step) {
+  while (i <= path.size()) {
+    size_t slash = path.find('/', i);
+    if (slash == std::string_view::npos) slash = path.size();
+    step = path.substr(i, slash - i);
+    i = slash + 1;
+    if (!step.empty() && step != ".") return true;
+  }
+  return false;
+}
+
 std::string CleanPath(std::string_view stored) {
   std::string path;
-  size_t i = 0;
-  while (i <= stored.size()) {
-    size_t slash = stored.find('/', i);
-    if (slash == std::string_view::npos) slash = stored.size();
-    std::string_view step = stored.substr(i, slash - i);
-    if (!step.empty() && step != ".") {
-      if (!path.empty()) path += '/';
-      path += CleanStep(step);
-    }
-    i = slash + 1;
+  std::string_view step;
+  for (size_t i = 0; NextStep(stored, i, step);) {
+    if (!path.empty()) path += '/';
+    path += CleanStep(step);
   }
   return path;
 }
@@ -188,13 +195,8 @@ Place Resolve(std::string_view name) {
   Place at;
   at.Level = Levels.size() - 1;
   at.Path = Levels.back().Folder;
-  size_t i = 0;
-  while (i <= name.size()) {
-    size_t slash = name.find('/', i);
-    if (slash == std::string_view::npos) slash = name.size();
-    std::string_view step = name.substr(i, slash - i);
-    i = slash + 1;
-    if (step.empty() || step == ".") continue;
+  std::string_view step;
+  for (size_t i = 0; NextStep(name, i, step);) {
     if (step == "..") {
       if (!at.Path.empty()) {
         at.Path = ParentOf(at.Path);
@@ -439,13 +441,8 @@ void ArchiveChangeDirectory(std::string_view name) {
   }
   // Step by step, so that ".." can leave an archive and go on from what holds it, and a
   // disk step can lead into an archive.
-  size_t i = 0;
-  while (i <= name.size()) {
-    size_t slash = name.find('/', i);
-    if (slash == std::string_view::npos) slash = name.size();
-    std::string_view step = name.substr(i, slash - i);
-    i = slash + 1;
-    if (step.empty() || step == ".") continue;
+  std::string_view step;
+  for (size_t i = 0; NextStep(name, i, step);) {
     if (Levels.empty()) {
       if (IsArchiveFile(step)) {
         if (!EnterDiskArchive(step)) return;
