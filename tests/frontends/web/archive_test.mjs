@@ -14,19 +14,11 @@ import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
 
-import { launch, serve } from "./browser.mjs";
+import { launchOrFail, serve } from "./browser.mjs";
+import { check, finish, until } from "./checks.mjs";
 
 const root = path.resolve(process.argv[2]);
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "zelwebzip-"));
-let passed = 0, failed = 0;
-function check(ok, what) {
-  if (ok) {
-    passed++;
-  } else {
-    failed++;
-    console.log(`FAIL: ${what}`);
-  }
-}
 
 // A ZIP of stored entries, each a [name as bytes, data, UTF-8 flag].
 function zip(entries) {
@@ -77,21 +69,8 @@ const line = "A line of the large pack, long enough to fill it quickly.\r\n";
 const big = zip([[Buffer.from("BIG.ZEL"), Buffer.from(line.repeat(Math.ceil((24 << 20) / line.length))), false]]);
 const server = await serve(root, { "/PACKS/LOWTIDE.ZIP": lowtide, "/PACKS/BIG.ZIP": big });
 const site = `http://127.0.0.1:${server.address().port}/`;
-let browser;
-try {
-  browser = await launch(path.join(work, "profile"));
-} catch (e) {
-  console.log(`FAIL: ${e.message}`);
-  process.exit(1);
-}
+const browser = await launchOrFail(path.join(work, "profile"));
 
-const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
-async function until(test, ms = 10000) {
-  for (const end = Date.now() + ms; Date.now() < end; await sleep(20)) {
-    if (await test()) return true;
-  }
-  return false;
-}
 
 try {
   const page = await browser.newPage();
@@ -191,5 +170,4 @@ try {
   server.close();
   fs.rmSync(work, { recursive: true, force: true });
 }
-console.log(`web archive test: ${passed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);
+finish("web archive test");

@@ -47,6 +47,16 @@ export async function launch(profile) {
   return puppeteer.launch({ executablePath: chromium, headless: true, userDataDir: profile, args });
 }
 
+// launch, or the test ends at once, saying why: there is nothing to test without it.
+export async function launchOrFail(profile) {
+  try {
+    return await launch(profile);
+  } catch (e) {
+    console.log(`FAIL: ${e.message}`);
+    process.exit(1);
+  }
+}
+
 // The process ids of the browser's renderer processes (the pages' own).
 export function renderers(browser) {
   const parent = (pid) => {

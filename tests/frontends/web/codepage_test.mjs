@@ -10,19 +10,11 @@ import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
 
-import { launch, serve } from "./browser.mjs";
+import { launchOrFail, serve } from "./browser.mjs";
+import { check, finish, until } from "./checks.mjs";
 
 const [root, pack] = process.argv.slice(2).map((p) => path.resolve(p));
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "zelweb866-"));
-let passed = 0, failed = 0;
-function check(ok, what) {
-  if (ok) {
-    passed++;
-  } else {
-    failed++;
-    console.log(`FAIL: ${what}`);
-  }
-}
 
 // The font: a PSF1 file of 256 glyphs of 16 lines in the code page's order.
 const font = zlib.gunzipSync(fs.readFileSync("/usr/share/consolefonts/cp866-8x16.psf.gz"));
@@ -68,20 +60,7 @@ function wrongCells(text, dots) {
 }
 
 const server = await serve(root);
-let browser;
-try {
-  browser = await launch(path.join(work, "profile"));
-} catch (e) {
-  console.log(`FAIL: ${e.message}`);
-  process.exit(1);
-}
-const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
-async function until(test, ms = 10000) {
-  for (const end = Date.now() + ms; Date.now() < end; await sleep(20)) {
-    if (await test()) return true;
-  }
-  return false;
-}
+const browser = await launchOrFail(path.join(work, "profile"));
 
 try {
   const page = await browser.newPage();
@@ -122,5 +101,4 @@ try {
   fs.rmSync(work, { recursive: true, force: true });
 }
 
-console.log(`web code page test: ${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+finish("web code page test");

@@ -16,19 +16,11 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 
-import { launch, rendererMemory, serve } from "./browser.mjs";
+import { launchOrFail, rendererMemory, serve } from "./browser.mjs";
+import { check, finish, sleep, until } from "./checks.mjs";
 
 const [root, picturesTool, pack] = process.argv.slice(2).map((p) => path.resolve(p));
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "zelweb-"));
-let passed = 0, failed = 0;
-function check(ok, what) {
-  if (ok) {
-    passed++;
-  } else {
-    failed++;
-    console.log(`FAIL: ${what}`);
-  }
-}
 
 // The pictures the headless runs draw.
 const expected = path.join(work, "expected");
@@ -38,22 +30,8 @@ const expectedUrl = (name) =>
   "data:image/png;base64," + fs.readFileSync(path.join(expected, name)).toString("base64");
 
 const server = await serve(root);
-let browser;
-try {
-  browser = await launch(path.join(work, "profile"));
-} catch (e) {
-  console.log(`FAIL: ${e.message}`);
-  process.exit(1);
-}
+const browser = await launchOrFail(path.join(work, "profile"));
 
-const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
-
-async function until(what, test, ms = 10000) {
-  for (const end = Date.now() + ms; Date.now() < end; await sleep(20)) {
-    if (await test()) return true;
-  }
-  return false;
-}
 
 try {
   const page = await browser.newPage();
@@ -62,8 +40,8 @@ try {
   await page.setViewport({ width: 1500, height: 1200 });
   await page.goto(`http://127.0.0.1:${server.address().port}/`);
   const text = () => page.evaluate(() => window.zelview.text());
-  const shows = (s) => until(s, async () => (await text()).includes(s));
-  const gone = (s) => until(s, async () => !(await text()).includes(s));
+  const shows = (s) => until(async () => (await text()).includes(s));
+  const gone = (s) => until(async () => !(await text()).includes(s));
 
   // In the page: the dots of an expected picture, and how many dots of the picture now
   // shown differ from them.
@@ -138,7 +116,7 @@ try {
   });
   // Until the watched run has drawn a picture and then none for a second: a loaded
   // machine draws a glide slower than the program would like, never in a set time.
-  const settled = () => until("settled", () => page.evaluate(() =>
+  const settled = () => until(() => page.evaluate(() =>
     window.watched.count > 0 && performance.now() - window.watched.last > 1000), 30000);
   // Until the picture has stayed the same for a second.
   const still = () => page.evaluate(async () => {
@@ -201,21 +179,21 @@ try {
   check(await shows("ZEL-VIEW Online Help"), "F1 opened no help");
   await keys("ArrowDown", "Escape");
   check(await gone("ZEL-VIEW Online Help"), "Esc did not close the help");
-  check(await until("lister", async () => await differingFrom("lister.png") === 0),
+  check(await until(async () => await differingFrom("lister.png") === 0),
     "the lister is not as it was after the help");
 
   // A file from the lister: TIDES.ZEL two pages and a line down.
   await keys("ArrowDown", "ArrowDown", "ArrowDown", "Enter");
   check(await gone("ZELINFO.ZEL"), "Enter on TIDES.ZEL opened no viewer");
   await keys("PageDown", "PageDown", "ArrowDown");
-  check(await until("viewer", async () => await differingFrom("viewer.png") === 0),
+  check(await until(async () => await differingFrom("viewer.png") === 0),
     "the viewer's picture is not the window's");
 
   // The information page: three glides, every picture whole scan lines from the first.
   await keys("Escape");
   check(await shows("ZELINFO.ZEL"), "Esc in the viewer did not return to the lister");
   await keys("ArrowUp", "ArrowUp", "ArrowUp", "Enter");
-  check(await until("info", async () => await differingFrom("lister.png") > 0),
+  check(await until(async () => await differingFrom("lister.png") > 0),
     "Enter on ZELINFO.ZEL did not leave the lister");
   check(await still(), "the information page never came to rest");
   await watch("infopage.png", true);
@@ -231,7 +209,7 @@ try {
   check(await shows("ZELINFO.ZEL"), "Esc on the information page did not return to the lister");
   await watch("exit.png", false);
   await keys("Escape");
-  check(await until("exit", () => page.evaluate(() => window.zelview.exited() !== null)),
+  check(await until(() => page.evaluate(() => window.zelview.exited() !== null)),
     "the run never ended");
   w = await watched();
   check(await page.evaluate(() => window.zelview.exited()) === 0, "the run did not end with 0");
@@ -273,7 +251,7 @@ try {
 
   // Run again: the lister, as at the start.
   await page.click("#again");
-  check(await until("again", async () => await differingFrom("lister.png") === 0),
+  check(await until(async () => await differingFrom("lister.png") === 0),
     "Run again did not bring the lister back");
   check(await page.evaluate(() => window.zelview.exited()) === null, "a new run still reports an exit");
 
@@ -298,7 +276,7 @@ try {
   await page.keyboard.down("Control");
   await page.keyboard.press("KeyC");
   await page.keyboard.up("Control");
-  check(await until("break", () => page.evaluate(() => window.zelview.exited() === 255)),
+  check(await until(() => page.evaluate(() => window.zelview.exited() === 255)),
     "Ctrl-C did not end the run with 255");
   check((await text()).includes("^C"), "the picture after Ctrl-C shows no ^C");
 
@@ -322,7 +300,7 @@ try {
     for (const name of fs.readdir(dir)) if (name.endsWith(".ZEL")) fs.unlink(dir + "/" + name);
   });
   await keys("ArrowDown", "Enter");
-  check(await until("failure", () => page.evaluate(() => window.zelview.exited() === 2)),
+  check(await until(() => page.evaluate(() => window.zelview.exited() === 2)),
     "opening a vanished file did not end the run with 2");
   const report = await page.evaluate(() => document.getElementById("out").textContent);
   check(/^Runtime error 002 at [0-9A-F]{4}:[0-9A-F]{4}\.\n/.test(report) &&
@@ -335,7 +313,7 @@ try {
   fs.closeSync(fs.openSync(huge, "w"));
   fs.truncateSync(huge, 3 * 2 ** 30);
   await input.uploadFile(huge, dropped);
-  check(await until("refused", () => page.evaluate(() =>
+  check(await until(() => page.evaluate(() =>
     document.getElementById("note").textContent.includes("HUGE.ZEL"))), "a refused file is not named");
   check(await shows("DROPPED.ZEL"), "the readable file beside a refused one is not listed");
   fs.rmSync(huge);
@@ -364,7 +342,7 @@ try {
   for (let i = 0; i < 7; i++) {
     const before = await drops();
     await input.uploadFile(fifty);
-    check(await until("pick", async () => {
+    check(await until(async () => {
       const now = await drops();
       return now !== before && !now.includes(",");
     }), `pick ${i + 1} of the 50 MB file did not replace the one before`);
@@ -382,10 +360,10 @@ try {
   const clickToType = () => page.evaluate(() => document.getElementById("click").offsetHeight > 0);
   const other = await browser.newPage();
   await other.bringToFront();
-  check(await until("unfocused", clickToType), "a page without the focus does not say click to type");
+  check(await until(clickToType), "a page without the focus does not say click to type");
   await other.close();
   await page.bringToFront();
-  check(await until("focused", async () => !(await clickToType())), "a page with the focus is still covered");
+  check(await until(async () => !(await clickToType())), "a page with the focus is still covered");
 
   check(errors.length === 0, `the page reported errors: ${errors.join("; ")}`);
   await page.close();
@@ -404,7 +382,7 @@ try {
     return { overflow: page.scrollWidth > page.clientWidth, width: page.clientWidth,
       left: r.left, right: r.right, w: r.width, h: r.height };
   });
-  check(await until("phone", async () => (await phoneText()).includes("ZELINFO.ZEL")),
+  check(await until(async () => (await phoneText()).includes("ZELINFO.ZEL")),
     "the lister never came up on a phone");
   for (const [w, h] of [[390, 844], [844, 390]]) {
     await phone.setViewport({ width: w, height: h, isMobile: true, hasTouch: true });
@@ -418,7 +396,7 @@ try {
     for (const k of names) await phone.tap(`#keys button[data-key="${k}"]`);
   };
   await onScreen("ArrowDown", "ArrowDown", "ArrowDown", "Enter");
-  check(await until("phone viewer", async () => !(await phoneText()).includes("ZELINFO.ZEL")),
+  check(await until(async () => !(await phoneText()).includes("ZELINFO.ZEL")),
     "the on-screen keys did not open TIDES.ZEL");
   const first = await phoneText();
   const box = await (await phone.$("#screen")).boundingBox();
@@ -426,8 +404,8 @@ try {
   await phone.touchscreen.touchStart(x, y);
   for (let k = 1; k <= 10; k++) await phone.touchscreen.touchMove(x, y - k * box.height * 0.05);
   await phone.touchscreen.touchEnd();
-  check(await until("swipe", async () => (await phoneText()) !== first), "a swipe up did not move the viewer");
-  check(await until("swipe back", async () => {
+  check(await until(async () => (await phoneText()) !== first), "a swipe up did not move the viewer");
+  check(await until(async () => {
     await phone.touchscreen.touchStart(x, box.y + box.height * 0.2);
     await phone.touchscreen.touchMove(x, box.y + box.height * 0.9);
     await phone.touchscreen.touchEnd();
@@ -440,10 +418,10 @@ try {
   check(await phone.evaluate(() => document.activeElement.id === "typing"),
     "abc did not give the device's keyboard a field to type in");
   await phone.keyboard.sendCharacter("qzx");
-  check(await until("typed", async () => (await phoneText()).includes("qzx")),
+  check(await until(async () => (await phoneText()).includes("qzx")),
     "what the device's keyboard typed did not reach the search prompt");
   await onScreen("Enter");
-  check(await until("searched", async () => (await phoneText()).includes("String Not Found!")),
+  check(await until(async () => (await phoneText()).includes("String Not Found!")),
     "Enter on the on-screen keys did not search");
   await phone.close();
 
@@ -464,5 +442,4 @@ try {
   fs.rmSync(work, { recursive: true, force: true });
 }
 
-console.log(`web test: ${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+finish("web test");

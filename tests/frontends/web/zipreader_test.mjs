@@ -10,20 +10,13 @@ import path from "node:path";
 import vm from "node:vm";
 import zlib from "node:zlib";
 
+import { check, finish } from "./checks.mjs";
+
 const web = path.resolve(process.argv[2]);
 const page = { fflate: createRequire(import.meta.url)(path.join(web, "node_modules/fflate")) };
 vm.runInNewContext(fs.readFileSync(path.join(web, "zipreader.js"), "utf8") +
   "\nthis.zelzip = zelzip;", page);
 const zip = page.zelzip;
-let passed = 0, failed = 0;
-function check(ok, what) {
-  if (ok) {
-    passed++;
-  } else {
-    failed++;
-    console.log(`FAIL: ${what}`);
-  }
-}
 
 // A ZIP of one entry: its data stored or deflated, with what its headers may be made to say.
 function one(data, { method = 8, flags = 0, crc = zlib.crc32(data), size = data.length } = {}) {
@@ -129,5 +122,4 @@ for (let i = 0; i < 3000; i++) {
 }
 check(thrown === 0, `${thrown} of 3000 mangled archives ended in an exception, not a reason`);
 
-console.log(`web zip reader test: ${passed} passed, ${failed} failed`);
-process.exit(failed ? 1 : 0);
+finish("web zip reader test");
