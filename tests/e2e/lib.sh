@@ -82,6 +82,19 @@ differs_from() { [ "$(screen_colours)" != "$1" ]; }  # differs_from SCREEN_COLOU
 # Waits (up to 5 s) until the screen holds text.
 wait_for() { settle shows "$1"; }
 
+# Moves the lister's bar down, a key at a time and at most TRIES times, until the first
+# row that holds TEXT has it under the bar (the bar's cyan behind it).
+bar_to() {  # bar_to TEXT TRIES
+  local line before
+  for _ in $(seq 1 "$2"); do
+    line=$(screen_colours | grep -F -- "$1" | head -1)
+    [[ "$line" == *"48;2;0;170;170"*"$1"* ]] && return
+    before=$(screen_colours)
+    keys Down
+    settle differs_from "$before"
+  done
+}
+
 expect_screen() {  # expect_screen TEXT WHAT
   if wait_for "$1"; then ok; else bad "$2: no \"$1\" on the screen"; fi
 }

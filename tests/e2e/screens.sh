@@ -59,23 +59,10 @@ expect_screen "File Mask :" "mask prompt"
 keys DC DC DC DC DC "*.*" Enter
 expect_gone "File Mask :" "mask prompt closes"
 expect_screen "EXTRAS" "mask *.* lists the subdirectory"
-for _ in $(seq 1 12); do
-  row=$(screen | grep -n "EXTRAS" | head -1 | cut -d: -f1)
-  bar=$(screen_colours | sed -n "${row}p")
-  [[ "$bar" == *"48;2;0;170;170"*EXTRAS* ]] && break
-  before=$(screen_colours)
-  keys Down
-  settle differs_from "$before"
-done
+bar_to EXTRAS 12
 keys Enter
 expect_screen "OUTTAKE.ZEL" "inside the subdirectory"
-for _ in $(seq 1 6); do
-  bar=$(screen_colours | grep -F '..' | head -1)
-  [[ "$bar" == *"48;2;0;170;170"* ]] && break
-  before=$(screen_colours)
-  keys Down
-  settle differs_from "$before"
-done
+bar_to '..' 6
 keys Enter
 expect_screen "EXTRAS" "back in the pack"
 keys Escape
@@ -126,13 +113,7 @@ cp -r "$pack/../pack866" "$work/pack866"
 start xterm-256color truecolor sh -c "cd pack866 && exec \"\$0\"" "$zelview"
 expect_screen "ПРОЧТИ.ZEL" "866 pack: Cyrillic names in the lister"
 expect_screen "МОРЕ.ZEL" "866 pack: every name"
-for _ in $(seq 1 6); do
-  bar=$(screen_colours | grep -F 'МОРЕ.ZEL' | head -1)
-  [[ "$bar" == *"48;2;0;170;170"* ]] && break
-  before=$(screen_colours)
-  keys Down
-  settle differs_from "$before"
-done
+bar_to 'МОРЕ.ZEL' 6
 keys Enter
 expect_screen "Утром море было тихим и серым." "866 pack: the viewer's text"
 expect_screen "F1-помощь ▲▼-ход ESC-выход" "866 pack: its own status row in 866"
@@ -141,13 +122,7 @@ expect_screen "Search for:" "866 pack: search prompt"
 keys "СТАРЫЙ МАЯК" Enter
 expect_row 1 "Сторож говорит, что старый МАЯК" "866 pack: search found whatever the case"
 keys Escape
-for _ in $(seq 1 6); do
-  bar=$(screen_colours | grep -F 'ЗИМА.ZEL' | head -1)
-  [[ "$bar" == *"48;2;0;170;170"* ]] && break
-  before=$(screen_colours)
-  keys Down
-  settle differs_from "$before"
-done
+bar_to 'ЗИМА.ZEL' 6
 keys Enter
 expect_screen "кириллица остаётся" "866 pack: a UTF-8 file decoded into 866"
 expect_screen "которого в ней нет (?)" "866 pack: what 866 lacks is ?"
