@@ -40,15 +40,6 @@ std::string CodePageList();
 // none of them.
 int CodePageFrom(std::string_view text);
 
-// The byte of page whose glyph is code point u, or -1 when page has none. ASCII and
-// the control code points below 128 are their own bytes.
-inline constexpr int UnicodeToByte(const CodePage& page, char32_t u) {
-  if (u < 128) return static_cast<int>(u);
-  if (u >= CodePage::BackEnd) return -1;
-  uint8_t b = page.Back[page.Index[u >> CodePage::BlockBits]][u & (CodePage::BlockSize - 1)];
-  return b != 0 ? b : -1;
-}
-
 // The run's code page; 437 until a run chooses another.
 extern const PageInfo* RunPage;
 // Makes the code page of that number the run's; false, changing nothing, when there is

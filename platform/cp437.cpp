@@ -7,6 +7,7 @@
 // another one are one more MakeCodePage of its own upper half.
 #include "platform/cp437.h"
 
+#include "platform/codepages.h"
 #include "platform/pagetable.h"
 #include "platform/utf8.h"
 
@@ -40,15 +41,5 @@ void AppendCp437Utf8(std::string& out, uint8_t b) {
 }
 
 bool Utf8ToCp437(std::string_view real, std::string& out) {
-  bool exact = true;
-  for (size_t i = 0; i < real.size();) {
-    int cp = UnicodeToCp437(NextUtf8(real, i));
-    if (cp < 32) {
-      out += '?';
-      exact = false;
-    } else {
-      out += static_cast<char>(cp);
-    }
-  }
-  return exact;
+  return Utf8ToPage(Cp437, real, out);
 }

@@ -22,6 +22,15 @@ struct CodePage {
 };
 extern const CodePage Cp437;
 
+// The byte of page whose glyph is code point u, or -1 when page has none. ASCII and
+// the control code points below 128 are their own bytes.
+inline constexpr int UnicodeToByte(const CodePage& page, char32_t u) {
+  if (u < 128) return static_cast<int>(u);
+  if (u >= CodePage::BackEnd) return -1;
+  uint8_t b = page.Back[page.Index[u >> CodePage::BlockBits]][u & (CodePage::BlockSize - 1)];
+  return b != 0 ? b : -1;
+}
+
 // The Unicode code point of the glyph of byte b.
 inline char32_t Cp437ToUnicode(uint8_t b) {
   return Cp437.Glyph[b];
@@ -34,10 +43,7 @@ void AppendCp437Utf8(std::string& out, uint8_t b);
 // maps to itself; control code points below 128 map to their byte as well. Inline, as
 // the loader asks it for every character of a UTF-8 file.
 inline int UnicodeToCp437(char32_t u) {
-  if (u < 128) return static_cast<int>(u);
-  if (u >= CodePage::BackEnd) return -1;
-  uint8_t b = Cp437.Back[Cp437.Index[u >> CodePage::BlockBits]][u & (CodePage::BlockSize - 1)];
-  return b != 0 ? b : -1;
+  return UnicodeToByte(Cp437, u);
 }
 
 // Appends the code page 437 form of a UTF-8 name to out; false when a character has no
