@@ -100,3 +100,6 @@ ReadStep NextArchiveBlock(ArchiveReading* reading, const void*& bytes, size_t& c
 int NewArchiveMemoryFile() {
   return memfd_create("zelview-entry", MFD_CLOEXEC);
 }
+
+// The terminal and the window unwind every frame, and its memory file with it.
+void CloseLeftMemoryFiles() {}

@@ -84,6 +84,16 @@ EM_JS(int, WebMemoryFile, (), {
     return -1;
   }
 });
+// Closes and removes every file WebMemoryFile made that is still open.
+EM_JS(void, WebCloseMadeFiles, (), {
+  var z = Module.zel;
+  (z.made || []).forEach(function(f) {
+    var open = FS.getStream(f.fd);
+    if (open && open.path === f.path) FS.close(open);
+    try { FS.unlink(f.path); } catch (e) {}
+  });
+  z.made = [];
+});
 // clang-format on
 
 std::string WhyOf(int reading) {
@@ -178,4 +188,8 @@ int NewArchiveMemoryFile() {
   int fd = WebMemoryFile();
   if (fd < 0) errno = ENOMEM;
   return fd;
+}
+
+void CloseLeftMemoryFiles() {
+  WebCloseMadeFiles();
 }

@@ -38,3 +38,7 @@ ReadStep NextArchiveBlock(ArchiveReading* reading, const void*& bytes, size_t& c
 // A new anonymous file in memory, empty, read and written through its descriptor; -1
 // with errno set when there is none to be had.
 int NewArchiveMemoryFile();
+// Closes the memory files still open once a run has closed its own: a run that ended in
+// the middle of an unpacking, where nothing unwound the frame holding its file (a build
+// without exceptions), leaves one behind.
+void CloseLeftMemoryFiles();

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/archive.h"
+#include "platform/archivereader.h"
 #include "platform/dirsearch.h"
 #include "platform/helpers.h"
 #include "platform/pc.h"
@@ -101,6 +102,7 @@ void ReleaseFiles() {
   OpenFd = -1;
   OpenBuffer = nullptr;
   OpenName.clear();
+  CloseLeftMemoryFiles();
 }
 
 void CloseTextFile(TextFile& file) {
@@ -241,6 +243,7 @@ struct HelperPart {
 void HelpWithPart(void* context) {
   std::unique_ptr<HelperPart> args(static_cast<HelperPart*>(context));
   PartsJob& job = *args->Job;
+#if defined(__cpp_exceptions)
   try {
     ReadPart(job, args->Index, args->From, args->To, false, std::move(args->Buffer));
   } catch (...) {
@@ -248,6 +251,10 @@ void HelpWithPart(void* context) {
     if (!job.Thrown) job.Thrown = std::current_exception();
     job.Stop = true;
   }
+#else
+  // Only the page builds without exceptions, and it reads on no helper.
+  ReadPart(job, args->Index, args->From, args->To, false, std::move(args->Buffer));
+#endif
   std::lock_guard<std::mutex> hold(job.Lock);
   --job.Working;
   --job.Running;

@@ -4,6 +4,8 @@
 // MakeCodePage.
 #pragma once
 
+#include <cstdlib>
+
 #include "platform/codepages.h"
 
 // Bytes 0-31 show their glyphs (a smiling face for 1, arrows for 24-27, ...); 0 shows
@@ -13,6 +15,12 @@ inline constexpr char16_t LowGlyphs[32] = {
     0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
     0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
 inline constexpr char16_t HouseGlyph = 0x2302;  // byte 127
+
+// A table that cannot be made: not constexpr, so that a code page's source that would
+// need it fails to compile, naming the reason.
+inline void TableFault(const char* /*why*/) {
+  std::abort();
+}
 
 inline constexpr CodePage MakeCodePage(const char16_t (&high)[128]) {
   CodePage page;
@@ -26,10 +34,11 @@ inline constexpr CodePage MakeCodePage(const char16_t (&high)[128]) {
   for (int b = 1; b < 256; ++b) {
     char32_t u = page.Glyph[b];
     if (u < 0x80) continue;  // ASCII is its own way back; 0's blank is 32's
-    if (u >= CodePage::BackEnd) throw "a glyph past the reverse table";
+    if (u >= CodePage::BackEnd) TableFault("a glyph past the reverse table");
     uint8_t& block = page.Index[u >> CodePage::BlockBits];
     if (block == 0) {
-      if (blocks == CodePage::MaxBlocks) throw "more blocks of glyphs than the reverse table holds";
+      if (blocks == CodePage::MaxBlocks)
+        TableFault("more blocks of glyphs than the reverse table holds");
       block = static_cast<uint8_t>(blocks++);
     }
     uint8_t& back = page.Back[block][u & (CodePage::BlockSize - 1)];

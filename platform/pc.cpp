@@ -266,7 +266,11 @@ void FlushKeys() {
 }
 
 void EndProgram(int status, std::string report, std::string detail) {
+#if defined(__cpp_exceptions)
   throw ProgramEnd{status, std::move(report), std::move(detail)};
+#else
+  JumpToRunEnd(ProgramEnd{status, std::move(report), std::move(detail)});
+#endif
 }
 
 void RunError(int code, uint32_t site, std::string_view name, int error) {

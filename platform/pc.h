@@ -109,7 +109,10 @@ void CloseKeyboard();
 extern volatile std::sig_atomic_t BreakFlag;
 
 // Ending a run. Every way out goes through EndProgram, which unwinds to the program's
-// entry so that the front end can give the display back before the process ends.
+// entry so that the front end can give the display back before the process ends. A build
+// without C++ exceptions (the page: there every call that might throw is a call through
+// JavaScript) jumps back to the run's start instead; what the frames it leaves held on
+// the C++ heap stays there (see RunProgram).
 struct ProgramEnd {
   int Status;
   std::string Report;  // for the standard output once the display is back
@@ -119,6 +122,10 @@ struct ProgramEnd {
 // the page starts anew. The run just stops.
 inline constexpr int KeysRanOut = -1;
 [[noreturn]] void EndProgram(int status, std::string report = {}, std::string detail = {});
+#if !defined(__cpp_exceptions)
+// Where EndProgram goes in such a build: back to the start of the run (run.cpp).
+[[noreturn]] void JumpToRunEnd(ProgramEnd end);
+#endif
 
 // The run-time failure report: "Runtime error 002 at 1000:0002." on the standard output
 // and the failure code as exit status. site names where the run failed: the unit in its

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -24,6 +25,21 @@
 namespace {
 
 std::string AfterRun;
+
+#if !defined(__cpp_exceptions)
+// Without exceptions a run ends by a jump back to its start, with how it ended here.
+std::jmp_buf RunStart;
+bool InRun = false;
+ProgramEnd Ended;
+
+// A block the C++ library cannot get outside the heap: the heap's failure, as the
+// exception the library would throw is elsewhere. A second failure while it is said
+// ends the process, as a failure to allocate the exception would.
+void AllocationFailed() {
+  std::set_new_handler(nullptr);
+  RunError(OutOfMemoryCode, SiteAllocateOutside);
+}
+#endif
 
 // A process cannot change its shell's directory, so the directory the run ended in is
 // written to the file the setting names, for a shell function to change to. The file
@@ -156,6 +172,14 @@ void SayAfterRun(const std::string& text) {
   AfterRun += text;
 }
 
+#if !defined(__cpp_exceptions)
+void JumpToRunEnd(ProgramEnd end) {
+  if (!InRun) std::abort();
+  Ended = std::move(end);
+  std::longjmp(RunStart, 1);
+}
+#endif
+
 int RunProgram(ProgramEntry entry, const std::vector<std::string>& words,
                const RunSettings& settings) {
   ResetPc();
@@ -169,6 +193,7 @@ int RunProgram(ProgramEntry entry, const std::vector<std::string>& words,
   EmptyLastDirectory(settings.LastDirFile);
   int status = 0;
   std::string report, detail;
+#if defined(__cpp_exceptions)
   try {
     // A block the C++ library cannot get outside the heap is the heap's failure too,
     // reported after the display is given back like any other, not an abort.
@@ -182,6 +207,23 @@ int RunProgram(ProgramEntry entry, const std::vector<std::string>& words,
     report = std::move(end.Report);
     detail = std::move(end.Detail);
   }
+#else
+  // The frames the jump leaves are not unwound: the run's own state is all in globals,
+  // which the next run's resets and ReleaseFiles below put back, and what those frames
+  // held on the C++ heap (the strings of a message being built, a block being read) is
+  // left there, a few kilobytes at the end of a run.
+  Ended = ProgramEnd{};
+  std::set_new_handler(AllocationFailed);
+  if (setjmp(RunStart) == 0) {
+    InRun = true;
+    entry(words);
+  }
+  InRun = false;
+  std::set_new_handler(nullptr);
+  status = Ended.Status;
+  report = std::move(Ended.Report);
+  detail = std::move(Ended.Detail);
+#endif
   ReleaseFiles();
   std::string lastdir_report = WriteLastDirectory(settings.LastDirFile);
   Frame last;

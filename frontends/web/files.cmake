@@ -53,16 +53,24 @@ set_target_properties(zelview-web PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${ZEL_WEB_DIR}
   LINK_DEPENDS "${ZEL_WEB_FONT_PSF};${ZEL_WEB_PAGE_FONT_FILES};\
 ${CMAKE_SOURCE_DIR}/frontends/web/compile-hint.js")
-# Asyncify lets the program's waits return to the browser. The browser compiles each
-# function of the module when it is first called, whole: a function that the optimizer
-# merged into its one caller (the C library's scanf into the run's set-up, say) is
-# compiled at start even if it never runs, so only small ones are merged. The program's
-# script begins with the browser's hint to compile all its functions ahead, while it is
-# read (compile-hint.js).
+# Asyncify lets the program's waits return to the browser. It makes resumable only the
+# functions that reach a wait by direct calls, not every function that calls through a
+# pointer (a third of the code, and of its start), with the run's jump point (a call
+# through JavaScript) among the waits; tools/asyncify_check.py fails the build when a
+# function that may wait is called through a pointer all the same, and then drops the
+# function names it reads. The browser compiles each function of the module when it is
+# first called, whole: a function that the optimizer merged into its one caller (the C
+# library's scanf into the run's set-up, say) is compiled at start even if it never runs,
+# so only small ones are merged. The program's script begins with the browser's hint to
+# compile all its functions ahead, while it is read (compile-hint.js).
+find_program(ZEL_WASM_DIS wasm-dis REQUIRED)
 target_link_options(zelview-web PRIVATE
-  -fexceptions
+  -fno-exceptions
   -sASYNCIFY
   -sASYNCIFY_STACK_SIZE=65536
+  -sASYNCIFY_IGNORE_INDIRECT=1
+  "SHELL:-sASYNCIFY_IMPORTS=['invoke_*']"
+  --profiling-funcs
   -sBINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=50
   "SHELL:--extern-pre-js ${CMAKE_SOURCE_DIR}/frontends/web/compile-hint.js"
   -sALLOW_MEMORY_GROWTH=1
@@ -71,6 +79,11 @@ target_link_options(zelview-web PRIVATE
   "SHELL:--embed-file ${ZEL_WEB_FONT_PSF}@/font.psf"
   "SHELL:--embed-file ${CMAKE_BINARY_DIR}/fonts@/fonts"
 )
+add_custom_command(TARGET zelview-web POST_BUILD
+  COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/asyncify_check.py ${ZEL_WASM_DIS}
+    ${ZEL_WEB_DIR}/zelview.wasm ProgramMain ${CMAKE_SOURCE_DIR}/frontends/web/web.cpp
+    ${CMAKE_SOURCE_DIR}/platform/archive_page.cpp
+  VERBATIM)
 
 # The page carries the font, so it carries what the font's licence asks for: a note
 # under the picture with the font's licence and where the font's source is, the
