@@ -273,8 +273,22 @@ bool SeekEntry(Reading& reading, const Level& level, const Entry& entry, Failure
   return true;
 }
 
-// Unpacks entry into fd, at most limit bytes.
-Unpacked Unpack(Reading& reading, const Entry& entry, int fd, size_t limit, Failure& failed) {
+// Writes count bytes at offset of fd: 0, or the errno of the failure.
+int WriteAt(int fd, const char* p, size_t count, int64_t offset) {
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = pwrite(fd, p + done, count - done, static_cast<off_t>(offset) + done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+// Unpacks entry, at most limit bytes, handing each block to put(bytes, count, offset),
+// which gives 0 or the errno of its failure.
+template <typename Put>
+Unpacked Unpack(Reading& reading, const Entry& entry, size_t limit, Failure& failed, Put put) {
   if (entry.Encrypted) return Broken(failed, 5, "the entry is encrypted");
   if (entry.Size > 0 && static_cast<uint64_t>(entry.Size) > limit) return Unpacked::TooLarge;
   for (;;) {
@@ -288,16 +302,9 @@ Unpacked Unpack(Reading& reading, const Entry& entry, int fd, size_t limit, Fail
     // A sparse entry leaves holes: the block goes where it says.
     if (offset < 0 || static_cast<uint64_t>(offset) > limit || count > limit - offset)
       return Unpacked::TooLarge;
-    const auto* p = static_cast<const char*>(bytes);
-    size_t done = 0;
-    while (done < count) {
-      ssize_t n = pwrite(fd, p + done, count - done, static_cast<off_t>(offset) + done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        if (errno == ENOSPC || errno == ENOMEM) return Unpacked::TooLarge;
-        return Broken(failed, DosErrorFromErrno(errno), std::strerror(errno));
-      }
-      done += static_cast<size_t>(n);
+    if (int error = put(static_cast<const char*>(bytes), count, offset); error != 0) {
+      if (error == ENOSPC || error == ENOMEM) return Unpacked::TooLarge;
+      return Broken(failed, DosErrorFromErrno(error), std::strerror(error));
     }
     PollKeys();
     if (BreakFlag) return Unpacked::Whole;
@@ -331,7 +338,10 @@ int UnpackEntry(const Level& level, const Entry& entry, std::string_view name, b
   Failure failed;
   if (!SeekEntry(reading, level, entry, failed)) ArchiveFault(failed.Code, name, failed.Why);
   HeldFd held{NewMemoryFile()};
-  Unpacked got = Unpack(reading, entry, held.Fd, HeapLargestFree(), failed);
+  Unpacked got = Unpack(reading, entry, HeapLargestFree(), failed,
+                        [&](const char* p, size_t count, int64_t offset) {
+                          return WriteAt(held.Fd, p, count, offset);
+                        });
   if (got == Unpacked::Failed) ArchiveFault(failed.Code, name, failed.Why);
   too_large = got == Unpacked::TooLarge;
   lseek(held.Fd, 0, SEEK_SET);
@@ -563,19 +573,23 @@ SmallFile ReadArchiveSmallFile(std::string_view name, size_t max_kib, std::strin
     fault = "cannot be read: " + failed.Why;
     return SmallFile::Fault;
   }
-  HeldFd held{NewMemoryFile()};
-  Unpacked got = Unpack(reading, *entry, held.Fd, max_bytes, failed);
-  struct stat st {};
+  // Straight into bytes: the file is wanted whole in memory, and a memory file would
+  // only be written to be read back.
+  Unpacked got =
+      Unpack(reading, *entry, max_bytes, failed, [&](const char* p, size_t count, int64_t offset) {
+        auto at = static_cast<size_t>(offset);
+        if (at == bytes.size()) {
+          bytes.append(p, count);
+        } else {
+          if (at + count > bytes.size()) bytes.resize(at + count);
+          std::memcpy(bytes.data() + at, p, count);
+        }
+        return 0;
+      });
   if (got == Unpacked::Failed) {
     fault = "cannot be read: " + failed.Why;
   } else if (got == Unpacked::TooLarge) {
     fault = "larger than " + std::to_string(max_kib) + " KiB";
-  } else if (fstat(held.Fd, &st) != 0) {
-    fault = "cannot be read: " + std::string(std::strerror(errno));
-  } else {
-    bytes.resize(static_cast<size_t>(st.st_size));
-    if (pread(held.Fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
-      fault = "cannot be read: " + std::string(std::strerror(errno));
   }
   if (fault.empty()) return SmallFile::Read;
   bytes.clear();

@@ -9,9 +9,11 @@
 // (its control bytes are cleaned by the drive), the upper half as the DOS glyphs.
 #include <emscripten.h>
 
+#include <array>
 #include <cerrno>
+#include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/archivereader.h"
 #include "platform/cp437.h"
@@ -21,6 +23,25 @@ namespace {
 
 // The page's side of these is JavaScript, which the formatter would mangle.
 // clang-format off
+// Opening once the reader (and, for compressed entries, its inflater) is loaded: a reading's
+// number, 0 with why for what is no ZIP, -1 while they are still to be loaded.
+EM_JS(int, WebZipOpenLoaded, (int fd, char* why, int size), {
+  var zip = Module.zel.zip;
+  if (!zip) return -1;
+  var message;
+  try {
+    var node = FS.getStream(fd).node;
+    var n = zip.open(node.contents ? node.contents.subarray(0, node.usedBytes) : new Uint8Array(0));
+    if (!zip.awaitsInflater(n)) return n;
+    zip.close(n);
+    return -1;
+  } catch (e) {
+    message = e && e.message ? e.message : String(e);
+  }
+  stringToUTF8(message, why, size);
+  return 0;
+});
+// The same, loading them first: the browser's task queue turns while it waits.
 EM_ASYNC_JS(int, WebZipOpen, (int fd, char* why, int size), {
   var message;
   try {
@@ -49,9 +70,9 @@ EM_JS(void, WebZipName, (int reading, char* name), {
   HEAPU8.set(Module.zel.zip.name(reading), name);
 });
 // Up to size bytes of the data of the header last read into to: their count, 0 at the
-// end, -1 broken.
-EM_JS(int, WebZipBlock, (int reading, char* to, int size, double* offset), {
-  var b = Module.zel.zip.block(reading, size);
+// end, -1 broken; sum is the CRC of the entry's bytes given before them.
+EM_JS(int, WebZipBlock, (int reading, unsigned char* to, int size, double* offset, uint32_t sum), {
+  var b = Module.zel.zip.block(reading, size, sum);
   if (b === null) return 0;
   if (b.broken) return -1;
   HEAPU8.set(b.bytes, to);
@@ -106,17 +127,41 @@ std::string WhyOf(int reading) {
 // reaches it.
 constexpr Instant TurnMicros = 50000;
 
+constexpr size_t BlockSize = 64 << 10;
+
+// The entries' CRC is kept here rather than by the script: on the page's first run the
+// script's loop is interpreted, many times slower than this.
+constexpr std::array<uint32_t, 256> CrcTable = [] {
+  std::array<uint32_t, 256> table{};
+  for (uint32_t n = 0; n < 256; ++n) {
+    uint32_t c = n;
+    for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xedb88320U ^ (c >> 1) : c >> 1;
+    table[n] = c;
+  }
+  return table;
+}();
+
+uint32_t Crc32(uint32_t value, const unsigned char* bytes, size_t count) {
+  uint32_t c = ~value;
+  for (size_t i = 0; i < count; ++i) c = CrcTable[(c ^ bytes[i]) & 0xff] ^ (c >> 8);
+  return ~c;
+}
+
 }  // namespace
 
 struct ArchiveReading {
   int Number = 0;
-  std::vector<char> Block = std::vector<char>(64 << 10);
+  // Made with the first block, as most readings only list: never cleared, as the script
+  // fills what it gives.
+  std::unique_ptr<unsigned char[]> Block;
+  uint32_t Sum = 0;  // of the current entry's bytes given so far
   Instant LastTurn = MonotonicMicros();
 };
 
 ArchiveReading* OpenArchiveReading(int fd, std::string& why) {
   char text[512] = {};
-  int number = WebZipOpen(fd, text, sizeof text);
+  int number = WebZipOpenLoaded(fd, text, sizeof text);
+  if (number < 0) number = WebZipOpen(fd, text, sizeof text);
   if (number <= 0) {
     why = text[0] ? text : "not an archive";
     return nullptr;
@@ -155,6 +200,7 @@ ReadStep NextArchiveHeader(ArchiveReading* reading, ArchiveHeader& header, std::
       }
     }
   }
+  reading->Sum = 0;
   header.Folder = (flags & 2) != 0;
   header.Encrypted = (flags & 4) != 0;
   header.Size = static_cast<int64_t>(size);
@@ -167,16 +213,18 @@ ReadStep NextArchiveBlock(ArchiveReading* reading, const void*& bytes, size_t& c
     WebZipTurn();
     reading->LastTurn = MonotonicMicros();
   }
+  if (!reading->Block) reading->Block.reset(new unsigned char[BlockSize]);
   double at = 0;
-  int got = WebZipBlock(reading->Number, reading->Block.data(),
-                        static_cast<int>(reading->Block.size()), &at);
+  int got = WebZipBlock(reading->Number, reading->Block.get(), static_cast<int>(BlockSize), &at,
+                        reading->Sum);
   if (got == 0) return ReadStep::End;
   if (got < 0) {
     why = WhyOf(reading->Number);
     return ReadStep::Broken;
   }
-  bytes = reading->Block.data();
+  bytes = reading->Block.get();
   count = static_cast<size_t>(got);
+  reading->Sum = Crc32(reading->Sum, reading->Block.get(), count);
   offset = static_cast<int64_t>(at);
   return ReadStep::Ok;
 }

@@ -146,7 +146,9 @@ var zelzip = (function () {
   }
 
   // The data of entry e: a function giving the next block of at most size bytes, null at
-  // the end.
+  // the end. A caller that keeps the CRC of the bytes given so far passes it as given
+  // (the program does: there it costs a fraction of what it costs here on a first run);
+  // otherwise the reader keeps its own.
   function data(b, e) {
     var at = e.local;
     if (u32(b, at) !== 0x04034b50) throw new Broken("damaged ZIP entry header");
@@ -161,12 +163,13 @@ var zelzip = (function () {
     }
     if (e.folder || e.link) return function () { return null; };
     if (e.method === 0) {
-      return function (size) {
+      return function (size, given) {
+        if (given !== undefined) sum = given >>> 0;
         if (taken >= input.length) return check();
         var piece = input.subarray(taken, taken + size), offset = taken;
         taken += piece.length;
         made += piece.length;
-        sum = crc(sum, piece);
+        if (given === undefined) sum = crc(sum, piece);
         return { bytes: piece, offset: offset };
       };
     }
@@ -178,7 +181,8 @@ var zelzip = (function () {
       if (final) done = true;
     });
     var head = 0;
-    return function (size) {
+    return function (size, given) {
+      if (given !== undefined) sum = given >>> 0;
       while (!queue.length && !done) {
         if (taken >= input.length) throw new Broken("truncated ZIP entry");
         var piece = input.subarray(taken, taken + PUSH);
@@ -197,7 +201,7 @@ var zelzip = (function () {
         head = 0;
       }
       made += bytes.length;
-      sum = crc(sum, bytes);
+      if (given === undefined) sum = crc(sum, bytes);
       return { bytes: bytes, offset: offset };
     };
   }
@@ -224,6 +228,11 @@ var zelzip = (function () {
       readings[++last] = r;
       return last;
     },
+    // Whether reading n has compressed entries while the inflater is not loaded yet.
+    awaitsInflater: function (n) {
+      return typeof fflate === "undefined" &&
+        readings[n].entries.some(function (e) { return e.method === 8; });
+    },
     close: function (n) {
       delete readings[n];
     },
@@ -238,11 +247,11 @@ var zelzip = (function () {
     name: function (n) {
       return readings[n].current.name;
     },
-    block: function (n, size) {
+    block: function (n, size, sum) {
       var r = readings[n];
       try {
         if (!r.block) r.block = data(r.bytes, r.current);
-        return r.block(size);
+        return r.block(size, sum);
       } catch (err) {
         return fail(r, err);
       }

@@ -5,7 +5,8 @@
 // viewed, ".." leads out to the other files; an archive inside it is entered with Enter.
 // Names without the UTF-8 flag are code page
 // 437's glyphs, those with it UTF-8; a ZIP cut before its directory is listed, one cut
-// inside an entry ends the run with the terminal's failure report.
+// inside an entry ends the run with the terminal's failure report, and so does an entry
+// viewed whose bytes do not give its CRC.
 //
 //   node archive_test.mjs BUILD_WEB
 import { execFileSync } from "node:child_process";
@@ -163,6 +164,16 @@ try {
   check(await said("out", "Runtime error 030 at 1000:0006"),
     "a damaged archive does not end with the terminal's failure report");
   check(await said("out", "truncated ZIP archive"), "a damaged archive's report does not say why");
+  // An entry whose bytes do not give its CRC ends the run with that reason when viewed.
+  const summed = zip([[Buffer.from("SUM.ZEL"), Buffer.from("summed\r\n"), false]]);
+  const central = summed.indexOf(Buffer.from([0x50, 0x4b, 1, 2]));
+  for (const at of [14, central + 16]) summed.writeUInt32LE(summed.readUInt32LE(at) ^ 1, at);
+  const wrongSum = path.join(work, "SUM.ZIP");
+  fs.writeFileSync(wrongSum, summed);
+  await (await page.$("#pick")).uploadFile(wrongSum);
+  check(await shows("SUM.ZEL"), "a ZIP with a wrong CRC is not listed");
+  await keys("ArrowDown", "Enter");
+  check(await said("out", "ZIP bad CRC"), "an entry with a wrong CRC is not refused for it");
 
   check(errors.length === 0, `errors on the page: ${errors.join("; ")}`);
 } finally {

@@ -74,6 +74,24 @@ for (const [what, bytes, why] of cases) {
   const got = read(bytes).entries?.[0];
   check(got && got.why.includes(why), `${what}: "${got?.why}", not "${why}"`);
 }
+// The program keeps the CRC itself and passes it, as a signed 32-bit number: the reader
+// checks the one it is given, stored or inflated.
+for (const [what, spoil, why] of [["the right CRC", 0, ""], ["a wrong CRC", 1, "ZIP bad CRC"]]) {
+  for (const method of [0, 8]) {
+    const n = zip.open(new Uint8Array(one(text, { method })));
+    zip.header(n);
+    const parts = [];
+    let sum = 0, b;
+    while ((b = zip.block(n, 4096, (sum ^ spoil) | 0)) && !b.broken) {
+      parts.push(Buffer.from(b.bytes));
+      sum = zlib.crc32(b.bytes, sum);
+    }
+    const got = b ? zip.why(n) : "";
+    check(got === why && (why !== "" || Buffer.concat(parts).equals(text)),
+      `${what} kept by the caller (method ${method}): "${got}"`);
+  }
+}
+
 const refusals = [
   ["plain text", Buffer.from("just some text, no archive"), "Unrecognized archive format"],
   ["a RAR archive", Buffer.from("Rar!\x1a\x07\x01\x00 and more"), "a RAR archive: the page reads ZIP archives only"],
