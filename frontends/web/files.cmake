@@ -39,10 +39,25 @@ foreach(font ${ZEL_WEB_PAGE_FONTS} default8x16)
   list(APPEND ZEL_WEB_PAGE_FONT_FILES ${unpacked})
 endforeach()
 
+# All of them go into the module's own data, as the C++ source of their bytes
+# (tools/carriedfonts.cmake): the program has them without a file system, so the
+# runtime makes no files at start and the font is not read back through the C library.
+set(ZEL_WEB_FONT_SOURCE ${CMAKE_BINARY_DIR}/generated/carriedfonts.cpp)
+string(REPLACE ";" "," ZEL_WEB_FONT_NAMES "${ZEL_WEB_PAGE_FONTS};default8x16")
+add_custom_command(
+  OUTPUT ${ZEL_WEB_FONT_SOURCE}
+  COMMAND ${CMAKE_COMMAND} -DOUTPUT=${ZEL_WEB_FONT_SOURCE} -DOWN=${ZEL_WEB_FONT_PSF}
+    -DDIR=${CMAKE_BINARY_DIR}/fonts -DNAMES=${ZEL_WEB_FONT_NAMES}
+    -P ${CMAKE_SOURCE_DIR}/tools/carriedfonts.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/carriedfonts.cmake ${ZEL_WEB_FONT_PSF}
+    ${ZEL_WEB_PAGE_FONT_FILES}
+  COMMENT "Putting the page's fonts into its module"
+  VERBATIM
+)
+
 add_executable(zelview-web
   ${CMAKE_SOURCE_DIR}/frontends/web/web.cpp
-  ${ZEL_WEB_FONT_PSF}
-  ${ZEL_WEB_PAGE_FONT_FILES}
+  ${ZEL_WEB_FONT_SOURCE}
 )
 target_link_libraries(zelview-web PRIVATE zelshell zelwebparts zelwindowparts zelfrontshared zelpixels)
 # The page's pack is no part of the program: ./zel web puts it beside the page as an
@@ -51,8 +66,7 @@ set_target_properties(zelview-web PROPERTIES
   OUTPUT_NAME zelview
   SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${ZEL_WEB_DIR}
-  LINK_DEPENDS "${ZEL_WEB_FONT_PSF};${ZEL_WEB_PAGE_FONT_FILES};\
-${CMAKE_SOURCE_DIR}/frontends/web/compile-hint.js")
+  LINK_DEPENDS ${CMAKE_SOURCE_DIR}/frontends/web/compile-hint.js)
 # Asyncify lets the program's waits return to the browser. The browser compiles each
 # function of the module when it is first called, whole: a function that the optimizer
 # merged into its one caller (the C library's scanf into the run's set-up, say) is
@@ -68,8 +82,6 @@ target_link_options(zelview-web PRIVATE
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
   -sEXIT_RUNTIME=0
-  "SHELL:--embed-file ${ZEL_WEB_FONT_PSF}@/font.psf"
-  "SHELL:--embed-file ${CMAKE_BINARY_DIR}/fonts@/fonts"
 )
 
 # The page carries the font, so it carries what the font's licence asks for: a note

@@ -14,7 +14,7 @@
 // Files: the page's pack (an archive beside it, or the one its address names) is fetched
 // into /pack, and the first run starts inside it; files dropped on the page (or picked)
 // are written under /dropped and the run starts again there. Nothing leaves the page.
-// The font is the console font, embedded at build time.
+// The fonts are console fonts, put into the module at build time.
 #include <emscripten.h>
 #include <unistd.h>
 
@@ -41,6 +41,12 @@
 #include "platform/scancodes.h"
 #include "platform/utf8.h"
 #include "shell/program.h"
+
+// The fonts the page carries, made at build time from the unpacked console fonts
+// (tools/carriedfonts.cmake): the page's own, and those DOS loaded for the other code
+// pages by the names PageFontOf gives them; empty for a name it lacks.
+std::string_view PageOwnFont();
+std::string_view CarriedFont(std::string_view name);
 
 namespace {
 
@@ -183,39 +189,23 @@ Instant NextPhaseChange() {
 
 std::string Teletype;  // the line being written before the display is taken
 
-// The bytes of a file the page carries, empty when it has none of that name.
-std::string Carried(const std::string& path) {
-  std::string bytes;
-  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-    char chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
-    std::fclose(file);
-  }
-  return bytes;
-}
-
 // The code page Glyphs were loaded for.
 const PageInfo* GlyphsPage = nullptr;
 
 // Loads the run's character generator: the page's own font in 437, and for another
-// code page the font DOS loaded for it, which the page carries in /fonts unpacked.
+// code page the font DOS loaded for it, both carried unpacked in the module.
 bool LoadGlyphs() {
   GlyphsPage = RunPage;
   int missing = 0;
   std::string why;
   bool done;
   if (RunPage->Number == 437) {
-    done = ParseFont(Carried("/font.psf"), Glyphs, missing, why);
+    done = ParseFont(std::string(PageOwnFont()), Glyphs, missing, why);
   } else {
-    auto unpacked = [](const char* name) {
-      std::string file(name);
-      return "/fonts/" + file.substr(0, file.size() - 3);  // without its ".gz"
-    };
     PageFont own = PageFontOf(RunPage->Number);
-    std::string fill = own.Fill ? Carried(unpacked(own.Fill)) : std::string();
-    done = ParsePageFont(Carried(unpacked(own.File)), own.InOrder, fill, *RunPage->Page, Glyphs,
-                         missing, why);
+    std::string fill = own.Fill ? std::string(CarriedFont(own.Fill)) : std::string();
+    done = ParsePageFont(std::string(CarriedFont(own.File)), own.InOrder, fill, *RunPage->Page,
+                         Glyphs, missing, why);
   }
   if (!done) {
     WebText(("zelview: the page's font cannot be used: " + why + "\n").c_str());
