@@ -39,25 +39,25 @@ foreach(font ${ZEL_WEB_PAGE_FONTS} default8x16)
   list(APPEND ZEL_WEB_PAGE_FONT_FILES ${unpacked})
 endforeach()
 
-# All of them go into the module's own data, as the C++ source of their bytes
-# (tools/carriedfonts.cmake): the program has them without a file system, so the
-# runtime makes no files at start and the font is not read back through the C library.
-set(ZEL_WEB_FONT_SOURCE ${CMAKE_BINARY_DIR}/generated/carriedfonts.cpp)
-string(REPLACE ";" "," ZEL_WEB_FONT_NAMES "${ZEL_WEB_PAGE_FONTS};default8x16")
+# The page reads no font as it starts: tools/pageglyphs reads every code page's glyphs
+# out of these at build time, as a run would, into the C++ source of their dots (Pages'
+# order), and the program takes them from its own data. It runs under node, as crunch
+# does; a font it cannot use stops the build.
+add_executable(pageglyphs ${CMAKE_SOURCE_DIR}/tools/pageglyphs.cpp)
+target_link_libraries(pageglyphs PRIVATE zelpixels)
+target_link_options(pageglyphs PRIVATE -sNODERAWFS=1 -sSINGLE_FILE=1)
+set(ZEL_WEB_GLYPHS_SOURCE ${CMAKE_BINARY_DIR}/generated/pageglyphs.cpp)
 add_custom_command(
-  OUTPUT ${ZEL_WEB_FONT_SOURCE}
-  COMMAND ${CMAKE_COMMAND} -DOUTPUT=${ZEL_WEB_FONT_SOURCE} -DOWN=${ZEL_WEB_FONT_PSF}
-    -DDIR=${CMAKE_BINARY_DIR}/fonts -DNAMES=${ZEL_WEB_FONT_NAMES}
-    -P ${CMAKE_SOURCE_DIR}/tools/carriedfonts.cmake
-  DEPENDS ${CMAKE_SOURCE_DIR}/tools/carriedfonts.cmake ${ZEL_WEB_FONT_PSF}
-    ${ZEL_WEB_PAGE_FONT_FILES}
-  COMMENT "Putting the page's fonts into its module"
+  OUTPUT ${ZEL_WEB_GLYPHS_SOURCE}
+  COMMAND pageglyphs ${ZEL_WEB_GLYPHS_SOURCE} ${ZEL_WEB_FONT_PSF} ${CMAKE_BINARY_DIR}/fonts
+  DEPENDS pageglyphs ${ZEL_WEB_FONT_PSF} ${ZEL_WEB_PAGE_FONT_FILES}
+  COMMENT "Reading the page's fonts into its module"
   VERBATIM
 )
 
 add_executable(zelview-web
   ${CMAKE_SOURCE_DIR}/frontends/web/web.cpp
-  ${ZEL_WEB_FONT_SOURCE}
+  ${ZEL_WEB_GLYPHS_SOURCE}
 )
 target_link_libraries(zelview-web PRIVATE zelshell zelwebparts zelwindowparts zelfrontshared zelpixels)
 # The page's pack is no part of the program: ./zel web puts it beside the page as an

@@ -14,7 +14,7 @@
 // Files: the page's pack (an archive beside it, or the one its address names) is fetched
 // into /pack, and the first run starts inside it; files dropped on the page (or picked)
 // are written under /dropped and the run starts again there. Nothing leaves the page.
-// The fonts are console fonts, put into the module at build time.
+// The characters are drawn with console fonts, whose glyphs the build puts into the module.
 #include <emscripten.h>
 #include <unistd.h>
 
@@ -34,7 +34,6 @@
 #include "frontends/window/scaling.h"
 #include "platform/codepages.h"
 #include "platform/curdir.h"
-#include "platform/font.h"
 #include "platform/frontend.h"
 #include "platform/raster.h"
 #include "platform/run.h"
@@ -42,11 +41,9 @@
 #include "platform/utf8.h"
 #include "shell/program.h"
 
-// The fonts the page carries, made at build time from the unpacked console fonts
-// (tools/carriedfonts.cmake): the page's own, and those DOS loaded for the other code
-// pages by the names PageFontOf gives them; empty for a name it lacks.
-std::string_view PageOwnFont();
-std::string_view CarriedFont(std::string_view name);
+// The character generator of each code page, in the order of Pages, read at build time
+// from the console fonts the page carries (tools/pageglyphs).
+extern const uint8_t PageGlyphs[PageCount][256][CellHeight];
 
 namespace {
 
@@ -193,27 +190,12 @@ std::string Teletype;  // the line being written before the display is taken
 const PageInfo* GlyphsPage = nullptr;
 
 // Loads the run's character generator: the page's own font in 437, and for another
-// code page the font DOS loaded for it, both carried unpacked in the module.
-bool LoadGlyphs() {
+// code page the font DOS loaded for it.
+void LoadGlyphs() {
   GlyphsPage = RunPage;
-  int missing = 0;
-  std::string why;
-  bool done;
-  if (RunPage->Number == 437) {
-    done = ParseFont(std::string(PageOwnFont()), Glyphs, missing, why);
-  } else {
-    PageFont own = PageFontOf(RunPage->Number);
-    std::string fill = own.Fill ? std::string(CarriedFont(own.Fill)) : std::string();
-    done = ParsePageFont(std::string(CarriedFont(own.File)), own.InOrder, fill, *RunPage->Page,
-                         Glyphs, missing, why);
-  }
-  if (!done) {
-    WebText(("zelview: the page's font cannot be used: " + why + "\n").c_str());
-    return false;
-  }
+  std::memcpy(Glyphs.Glyphs, PageGlyphs[RunPage - Pages], sizeof Glyphs.Glyphs);
   for (int b = 0; b < 256; ++b) Unicode[b] = ByteToUnicode(static_cast<uint8_t>(b));
   WebSetup(Unicode, reinterpret_cast<const uint8_t*>(&Shown.State.Cells));
-  return true;
 }
 
 // Between runs: waits for the page to ask for the next one, the last picture's cursor
@@ -280,7 +262,7 @@ Instant FrontNow() {
 bool FrontOpen() {
   if (Open) return true;
   if (!FontLoaded) {
-    if (!LoadGlyphs()) return false;
+    LoadGlyphs();
     PackPalette(Colours, PixelOrder::Rgba);
     FontLoaded = true;
   }
@@ -291,8 +273,7 @@ bool FrontOpen() {
 
 void FrontPresent(const Frame& frame, const uint8_t* video) {
   if (!Open) return;
-  // A run among dropped files may choose another code page than the one before it; a
-  // font the page cannot use keeps the one shown.
+  // A run among dropped files may choose another code page than the one before it.
   if (GlyphsPage != RunPage) LoadGlyphs();
   TakeShown(Shown, video, frame);
   Draw(FrameAt(FrontNow()));
