@@ -39,10 +39,25 @@ foreach(font ${ZEL_WEB_PAGE_FONTS} default8x16)
   list(APPEND ZEL_WEB_PAGE_FONT_FILES ${unpacked})
 endforeach()
 
+# The page reads no font as it starts: tools/pageglyphs reads every code page's glyphs
+# out of these at build time, as a run would, into the C++ source of their dots (Pages'
+# order), and the program takes them from its own data. It runs under node, as crunch
+# does; a font it cannot use stops the build.
+add_executable(pageglyphs ${CMAKE_SOURCE_DIR}/tools/pageglyphs.cpp)
+target_link_libraries(pageglyphs PRIVATE zelpixels)
+target_link_options(pageglyphs PRIVATE -sNODERAWFS=1 -sSINGLE_FILE=1)
+set(ZEL_WEB_GLYPHS_SOURCE ${CMAKE_BINARY_DIR}/generated/pageglyphs.cpp)
+add_custom_command(
+  OUTPUT ${ZEL_WEB_GLYPHS_SOURCE}
+  COMMAND pageglyphs ${ZEL_WEB_GLYPHS_SOURCE} ${ZEL_WEB_FONT_PSF} ${CMAKE_BINARY_DIR}/fonts
+  DEPENDS pageglyphs ${ZEL_WEB_FONT_PSF} ${ZEL_WEB_PAGE_FONT_FILES}
+  COMMENT "Reading the page's fonts into its module"
+  VERBATIM
+)
+
 add_executable(zelview-web
   ${CMAKE_SOURCE_DIR}/frontends/web/web.cpp
-  ${ZEL_WEB_FONT_PSF}
-  ${ZEL_WEB_PAGE_FONT_FILES}
+  ${ZEL_WEB_GLYPHS_SOURCE}
 )
 target_link_libraries(zelview-web PRIVATE zelshell zelwebparts zelwindowparts zelfrontshared zelpixels)
 # The page's pack is no part of the program: ./zel web puts it beside the page as an
@@ -51,8 +66,7 @@ set_target_properties(zelview-web PROPERTIES
   OUTPUT_NAME zelview
   SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${ZEL_WEB_DIR}
-  LINK_DEPENDS "${ZEL_WEB_FONT_PSF};${ZEL_WEB_PAGE_FONT_FILES};\
-${CMAKE_SOURCE_DIR}/frontends/web/compile-hint.js")
+  LINK_DEPENDS ${CMAKE_SOURCE_DIR}/frontends/web/compile-hint.js)
 # Asyncify lets the program's waits return to the browser. It makes resumable only the
 # functions that reach a wait by direct calls, not every function that calls through a
 # pointer (a third of the code, and of its start), with the run's jump point (a call
@@ -76,8 +90,6 @@ target_link_options(zelview-web PRIVATE
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
   -sEXIT_RUNTIME=0
-  "SHELL:--embed-file ${ZEL_WEB_FONT_PSF}@/font.psf"
-  "SHELL:--embed-file ${CMAKE_BINARY_DIR}/fonts@/fonts"
 )
 add_custom_command(TARGET zelview-web POST_BUILD
   COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/asyncify_check.py ${ZEL_WASM_DIS}

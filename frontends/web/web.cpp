@@ -14,7 +14,7 @@
 // Files: the page's pack (an archive beside it, or the one its address names) is fetched
 // into /pack, and the first run starts inside it; files dropped on the page (or picked)
 // are written under /dropped and the run starts again there. Nothing leaves the page.
-// The font is the console font, embedded at build time.
+// The characters are drawn with console fonts, whose glyphs the build puts into the module.
 #include <emscripten.h>
 #include <unistd.h>
 
@@ -34,13 +34,16 @@
 #include "frontends/window/scaling.h"
 #include "platform/codepages.h"
 #include "platform/curdir.h"
-#include "platform/font.h"
 #include "platform/frontend.h"
 #include "platform/raster.h"
 #include "platform/run.h"
 #include "platform/scancodes.h"
 #include "platform/utf8.h"
 #include "shell/program.h"
+
+// The character generator of each code page, in the order of Pages, read at build time
+// from the console fonts the page carries (tools/pageglyphs).
+extern const uint8_t PageGlyphs[PageCount][256][CellHeight];
 
 namespace {
 
@@ -183,47 +186,16 @@ Instant NextPhaseChange() {
 
 std::string Teletype;  // the line being written before the display is taken
 
-// The bytes of a file the page carries, empty when it has none of that name.
-std::string Carried(const std::string& path) {
-  std::string bytes;
-  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-    char chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
-    std::fclose(file);
-  }
-  return bytes;
-}
-
 // The code page Glyphs were loaded for.
 const PageInfo* GlyphsPage = nullptr;
 
 // Loads the run's character generator: the page's own font in 437, and for another
-// code page the font DOS loaded for it, which the page carries in /fonts unpacked.
-bool LoadGlyphs() {
+// code page the font DOS loaded for it.
+void LoadGlyphs() {
   GlyphsPage = RunPage;
-  int missing = 0;
-  std::string why;
-  bool done;
-  if (RunPage->Number == 437) {
-    done = ParseFont(Carried("/font.psf"), Glyphs, missing, why);
-  } else {
-    auto unpacked = [](const char* name) {
-      std::string file(name);
-      return "/fonts/" + file.substr(0, file.size() - 3);  // without its ".gz"
-    };
-    PageFont own = PageFontOf(RunPage->Number);
-    std::string fill = own.Fill ? Carried(unpacked(own.Fill)) : std::string();
-    done = ParsePageFont(Carried(unpacked(own.File)), own.InOrder, fill, *RunPage->Page, Glyphs,
-                         missing, why);
-  }
-  if (!done) {
-    WebText(("zelview: the page's font cannot be used: " + why + "\n").c_str());
-    return false;
-  }
+  std::memcpy(Glyphs.Glyphs, PageGlyphs[RunPage - Pages], sizeof Glyphs.Glyphs);
   for (int b = 0; b < 256; ++b) Unicode[b] = ByteToUnicode(static_cast<uint8_t>(b));
   WebSetup(Unicode, reinterpret_cast<const uint8_t*>(&Shown.State.Cells));
-  return true;
 }
 
 // Between runs: waits for the page to ask for the next one, the last picture's cursor
@@ -290,7 +262,7 @@ Instant FrontNow() {
 bool FrontOpen() {
   if (Open) return true;
   if (!FontLoaded) {
-    if (!LoadGlyphs()) return false;
+    LoadGlyphs();
     PackPalette(Colours, PixelOrder::Rgba);
     FontLoaded = true;
   }
@@ -301,8 +273,7 @@ bool FrontOpen() {
 
 void FrontPresent(const Frame& frame, const uint8_t* video) {
   if (!Open) return;
-  // A run among dropped files may choose another code page than the one before it; a
-  // font the page cannot use keeps the one shown.
+  // A run among dropped files may choose another code page than the one before it.
   if (GlyphsPage != RunPage) LoadGlyphs();
   TakeShown(Shown, video, frame);
   Draw(FrameAt(FrontNow()));
