@@ -66,7 +66,7 @@ struct Piece {
       {"\"", MessageText(s), "\" names no code page zelview has (", CodePageList(), ")"});
 }
 
-// Cell column of a colour layer's row that holds no colour: c is the character there.
+// A colour row's cell that holds no colour: column is its place, c the character in it.
 [[gnu::noinline, gnu::cold]] bool NotAColour(std::string& error, int line, size_t column,
                                              char32_t c) {
   std::string shown;
