@@ -1,12 +1,7 @@
 // The one UTF-8 decoder's whole-string readings, and the safe form of a message.
 #include "platform/utf8.h"
 
-char32_t NextUtf8(std::string_view text, size_t& i) {
-  auto first = static_cast<uint8_t>(text[i]);
-  if (first < 0x80) {
-    ++i;
-    return first;
-  }
+char32_t NextUtf8Long(std::string_view text, size_t& i) {
   Utf8Decoder d;
   bool again;
   for (size_t k = i; k < text.size(); ++k) {

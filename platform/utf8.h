@@ -65,10 +65,22 @@ inline int FeedUtf8(Utf8Decoder& d, uint8_t b, bool& again) {
 // What NextUtf8 gives for a byte that begins no character: no code point has this value.
 inline constexpr char32_t NotUtf8 = 0x110000;
 
+// NextUtf8 for a byte of 80h or more: a character of two bytes or more, or a byte that
+// begins none.
+char32_t NextUtf8Long(std::string_view text, size_t& i);
+
 // Decodes the character at text[i] and moves i past it. A byte that does not begin a
 // well-formed character (the end of text cutting one counts) gives NotUtf8 and moves i
-// by one, so that each such byte can be shown as one "?".
-char32_t NextUtf8(std::string_view text, size_t& i);
+// by one, so that each such byte can be shown as one "?". ASCII, most of what is read,
+// is decoded in place, without a call.
+inline char32_t NextUtf8(std::string_view text, size_t& i) {
+  auto first = static_cast<uint8_t>(text[i]);
+  if (first < 0x80) {
+    ++i;
+    return first;
+  }
+  return NextUtf8Long(text, i);
+}
 
 // Appends the UTF-8 encoding of u.
 void AppendUtf8(std::string& out, char32_t u);

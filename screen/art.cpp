@@ -1,6 +1,8 @@
 // Reading art sources into cells and encoding them for Uncrunch.
 #include "screen/art.h"
 
+#include <cstring>
+#include <initializer_list>
 #include <optional>
 
 #include "platform/codepages.h"
@@ -19,8 +21,64 @@ struct Layer {
   std::vector<int> Lines;
 };
 
-std::string At(int line, std::string_view what) {
-  return "line " + std::to_string(line) + ": " + std::string(what);
+// A part of a fault's reason: a text or a number.
+struct Piece {
+  std::string_view Text;
+  long long Number = 0;
+  bool IsNumber = false;
+  Piece(const char* text) : Text(text) {}
+  Piece(std::string_view text) : Text(text) {}
+  Piece(const std::string& text) : Text(text) {}
+  Piece(long long number) : Number(number), IsNumber(true) {}
+};
+
+// Sets error to "line N: " and the pieces, and gives false for the caller to return.
+// The file is read at every start, before the first picture: the reasons are built out
+// here, away from the code that reads, which then stays small (the page compiles each
+// function whole when it first runs, faults or not).
+[[gnu::noinline, gnu::cold]] bool FaultOf(std::string& error, int line,
+                                          std::initializer_list<Piece> pieces) {
+  error = "line " + std::to_string(line) + ": ";
+  for (const Piece& piece : pieces) {
+    if (piece.IsNumber) {
+      error += std::to_string(piece.Number);
+    } else {
+      error += piece.Text;
+    }
+  }
+  return false;
+}
+
+// The same for a reason of one text.
+[[gnu::noinline, gnu::cold]] bool Fault(std::string& error, int line, std::string_view what) {
+  return FaultOf(error, line, {Piece(what)});
+}
+
+// The file's own text, named in a reason: it reaches the terminal only in its safe form.
+[[gnu::noinline, gnu::cold]] bool UnknownLayer(std::string& error, int line, std::string_view s) {
+  return FaultOf(error, line,
+                 {"unknown layer ", MessageText(s), " (use [glyphs], [fore] or [back])"});
+}
+
+[[gnu::noinline, gnu::cold]] bool NoCodePage(std::string& error, int line, std::string_view s) {
+  return FaultOf(
+      error, line,
+      {"\"", MessageText(s), "\" names no code page zelview has (", CodePageList(), ")"});
+}
+
+// A colour row's cell that holds no colour: column is its place, c the character in it.
+[[gnu::noinline, gnu::cold]] bool NotAColour(std::string& error, int line, size_t column,
+                                             char32_t c) {
+  std::string shown;
+  if (IsControl(c)) {
+    shown = "a control character";
+  } else {
+    AppendUtf8(shown, c);
+    shown = "'" + shown + "'";
+  }
+  return FaultOf(
+      error, line,
+      {"column ", static_cast<long long>(column), ": ", shown, " is not a colour (0-9, A-F or .)"});
 }
 
 bool IsBlank(std::string_view s) {
@@ -47,26 +105,62 @@ bool IsName(std::string_view s) {
   return true;
 }
 
+// Whether a text is plain ASCII, eight bytes at a time: most lines of an art file are
+// (the colour layers always), and they need neither checking nor decoding.
+bool IsAscii(std::string_view s) {
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t bytes;
+    std::memcpy(&bytes, s.data() + i, 8);
+    if (bytes & 0x8080808080808080u) return false;
+  }
+  for (; i < s.size(); ++i) {
+    if (static_cast<uint8_t>(s[i]) >= 0x80) return false;
+  }
+  return true;
+}
+
 // Whether a text is well-formed UTF-8; every line is tested so before it is read.
 bool IsUtf8(std::string_view s) {
+  if (IsAscii(s)) return true;
   for (size_t i = 0; i < s.size();) {
     if (NextUtf8(s, i) == NotUtf8) return false;
   }
   return true;
 }
 
-// A row's characters, decoded in place rather than into a string of their own: a pack's
-// art file is read at every start, before the first picture. One more than a row
-// holds, so that a row too wide is seen without decoding the rest of it.
-struct RowChars {
-  char32_t Codes[MaxCols + 1];
-  size_t Size = 0;
-};
+// The character at s[i] of a text known to be well-formed UTF-8, and i moved past it:
+// the checks were made when the line was read.
+inline char32_t NextChecked(std::string_view s, size_t& i) {
+  auto b = static_cast<uint8_t>(s[i]);
+  auto next = [&] { return static_cast<char32_t>(static_cast<uint8_t>(s[++i]) & 0x3F); };
+  char32_t u;
+  if (b < 0x80) {
+    u = b;
+  } else if (b < 0xE0) {
+    u = (b & 0x1Fu) << 6;
+    u |= next();
+  } else if (b < 0xF0) {
+    u = (b & 0x0Fu) << 12;
+    u |= next() << 6;
+    u |= next();
+  } else {
+    u = (b & 0x07u) << 18;
+    u |= next() << 12;
+    u |= next() << 6;
+    u |= next();
+  }
+  ++i;
+  return u;
+}
 
-// Decodes a row already known to be well-formed UTF-8.
-void DecodeRow(std::string_view s, RowChars& row) {
-  row.Size = 0;
-  for (size_t i = 0; i < s.size() && row.Size <= MaxCols;) row.Codes[row.Size++] = NextUtf8(s, i);
+// Whether a well-formed row holds more characters than a screen row has columns; only
+// a row of more bytes than that can, and only then are its characters counted.
+bool TooWide(std::string_view s) {
+  if (s.size() <= MaxCols) return false;
+  size_t chars = 0;
+  for (char c : s) chars += (static_cast<uint8_t>(c) & 0xC0) != 0x80;
+  return chars > MaxCols;
 }
 
 int HexValue(char c) {
@@ -83,41 +177,28 @@ struct RowColours {
 };
 
 // Reads one row of a colour layer into its digits; the written cells come first and
-// the "." marks, if any, only after them.
+// the "." marks, if any, only after them. A row is read byte by byte: every byte up to
+// the first one that is no colour is ASCII, so a byte's place is its column.
 bool ReadColours(std::string_view row, int line, RowColours& out, std::string& error) {
-  RowChars chars;
-  DecodeRow(row, chars);
-  if (chars.Size > MaxCols) {
-    error = At(line, "the row is wider than 80 columns");
-    return false;
-  }
+  if (TooWide(row)) return Fault(error, line, "the row is wider than 80 columns");
   bool ended = false;
   out.Size = 0;
-  for (size_t i = 0; i < chars.Size; ++i) {
-    char32_t c = chars.Codes[i];
-    // Made only for a fault: a pack's screens have thousands of cells.
-    auto where = [i] { return "column " + std::to_string(i + 1) + ": "; };
+  for (size_t i = 0; i < row.size(); ++i) {
+    char c = row[i];
     if (c == '.') {
       ended = true;
       continue;
     }
-    int v = c < 128 ? HexValue(static_cast<char>(c)) : -1;
+    int v = HexValue(c);
     if (v < 0) {
-      std::string shown;
-      if (IsControl(c)) {
-        shown = "a control character";
-      } else {
-        AppendUtf8(shown, c);
-        shown = "'" + shown + "'";
-      }
-      error = At(line, where() + shown + " is not a colour (0-9, A-F or .)");
-      return false;
+      size_t at = i;
+      return NotAColour(error, line, i + 1, NextUtf8(row, at));
     }
     if (ended) {
-      error = At(line, where() +
-                           "a written cell after an unwritten one (only a row's end can be "
-                           "left unwritten)");
-      return false;
+      return FaultOf(error, line,
+                     {"column ", static_cast<long long>(i + 1),
+                      ": a written cell after an unwritten one (only a row's end can be left "
+                      "unwritten)"});
     }
     out.Digits[out.Size++] = static_cast<uint8_t>(v);
   }
@@ -141,72 +222,67 @@ struct Reading {
 bool Finish(Reading& r, std::string& error) {
   ArtScreen& art = r.Art;
   if (!r.HaveTop || !r.Glyphs.Seen || !r.Fore.Seen || !r.Back.Seen) {
-    error = At(art.Line, "screen " + art.Name +
-                             " needs a \"top\" line and the layers [glyphs], [fore], [back]");
-    return false;
+    return FaultOf(
+        error, art.Line,
+        {"screen ", art.Name, " needs a \"top\" line and the layers [glyphs], [fore], [back]"});
   }
   const Layer& glyphs = r.Glyphs;
   const Layer& fore = r.Fore;
   const Layer& back = r.Back;
-  if (glyphs.Rows.size() != fore.Rows.size() || glyphs.Rows.size() != back.Rows.size()) {
-    error = At(art.Line, "screen " + art.Name + ": the layers have different numbers of rows (" +
-                             std::to_string(glyphs.Rows.size()) + ", " +
-                             std::to_string(fore.Rows.size()) + ", " +
-                             std::to_string(back.Rows.size()) + ")");
-    return false;
+  size_t rows = glyphs.Rows.size();
+  if (rows != fore.Rows.size() || rows != back.Rows.size()) {
+    return FaultOf(error, art.Line,
+                   {"screen ", art.Name, ": the layers have different numbers of rows (",
+                    static_cast<long long>(rows), ", ", static_cast<long long>(fore.Rows.size()),
+                    ", ", static_cast<long long>(back.Rows.size()), ")"});
   }
-  if (glyphs.Rows.empty()) {
-    error = At(art.Line, "screen " + art.Name + " has no rows");
-    return false;
-  }
-  for (size_t i = 0; i < glyphs.Rows.size(); ++i) {
+  if (rows == 0) return FaultOf(error, art.Line, {"screen ", art.Name, " has no rows"});
+  art.Rows.reserve(rows);
+  art.RowLines = glyphs.Lines;
+  for (size_t i = 0; i < rows; ++i) {
     RowColours fg, bg;
     if (!ReadColours(fore.Rows[i], fore.Lines[i], fg, error)) return false;
     if (!ReadColours(back.Rows[i], back.Lines[i], bg, error)) return false;
     if (fg.Size != bg.Size) {
-      error =
-          At(back.Lines[i], "the back layer writes " + std::to_string(bg.Size) +
-                                " cells of this row, the fore layer " + std::to_string(fg.Size));
-      return false;
+      return FaultOf(error, back.Lines[i],
+                     {"the back layer writes ", static_cast<long long>(bg.Size),
+                      " cells of this row, the fore layer ", static_cast<long long>(fg.Size)});
     }
     int gline = glyphs.Lines[i];
-    RowChars chars;
-    DecodeRow(glyphs.Rows[i], chars);
-    if (chars.Size > MaxCols) {
-      error = At(gline, "the row is wider than 80 columns");
-      return false;
-    }
+    std::string_view text = glyphs.Rows[i];
+    if (TooWide(text)) return Fault(error, gline, "the row is wider than 80 columns");
     // Cells start as blanks: a glyph row may stop short of its written cells, since
-    // editors drop trailing blanks.
-    std::vector<Cell> cells(fg.Size);
-    for (size_t c = 0; c < chars.Size; ++c) {
-      char32_t u = chars.Codes[c];
-      auto where = [c] { return "column " + std::to_string(c + 1) + ": "; };
+    // editors drop trailing blanks. The row is made in its place; a fault below drops
+    // the whole screen.
+    std::vector<Cell>& cells = art.Rows.emplace_back(fg.Size);
+    size_t c = 0;
+    for (size_t at = 0; at < text.size(); ++c) {
+      char32_t u = NextChecked(text, at);
+      auto column = static_cast<long long>(c + 1);
       if (u < 32 || u == 127) {
-        error = At(gline, where() + "a control character; write the glyph it stands for");
-        return false;
+        return FaultOf(error, gline,
+                       {"column ", column, ": a control character; write the glyph it stands for"});
       }
       int b = UnicodeToByte(*r.Page->Page, u);
       if (b < 0) {
-        error = At(gline, where() + "a character code page " + std::to_string(r.Page->Number) +
-                              " does not have");
-        return false;
+        return FaultOf(error, gline,
+                       {"column ", column, ": a character code page ",
+                        static_cast<long long>(r.Page->Number), " does not have"});
       }
       if (c >= cells.size()) {
         if (b != 32) {
-          error = At(gline, where() + "a glyph in a cell the colour layers leave unwritten");
-          return false;
+          return FaultOf(
+              error, gline,
+              {"column ", column, ": a glyph in a cell the colour layers leave unwritten"});
         }
         continue;
       }
       cells[c].Char = static_cast<uint8_t>(b);
     }
     // Backgrounds 8-F stand for 0-7 with the blink bit set.
-    for (size_t c = 0; c < cells.size(); ++c)
-      cells[c].Attr = static_cast<uint8_t>(fg.Digits[c] | ((bg.Digits[c] & 7) << 4) |
-                                           ((bg.Digits[c] & 8) << 4));
-    art.Rows.push_back(std::move(cells));
-    art.RowLines.push_back(gline);
+    for (size_t k = 0; k < cells.size(); ++k)
+      cells[k].Attr = static_cast<uint8_t>(fg.Digits[k] | ((bg.Digits[k] & 7) << 4) |
+                                           ((bg.Digits[k] & 8) << 4));
   }
   return true;
 }
@@ -220,32 +296,18 @@ bool ReadLine(Reading& r, std::string_view s, int line, std::string& error) {
                   : s == "[fore]" ? &r.Fore
                   : s == "[back]" ? &r.Back
                                   : nullptr;
-    if (next == nullptr) {
-      // The line is the file's own: it reaches the terminal only in its safe form.
-      error = At(line, "unknown layer " + MessageText(s) + " (use [glyphs], [fore] or [back])");
-      return false;
-    }
-    if (next->Seen) {
-      error = At(line, "layer " + std::string(s) + " given twice");
-      return false;
-    }
-    if (!r.HaveTop) {
-      error = At(line, "the top line must come before the layers");
-      return false;
-    }
+    if (next == nullptr) return UnknownLayer(error, line, s);
+    if (next->Seen) return FaultOf(error, line, {"layer ", s, " given twice"});
+    if (!r.HaveTop) return Fault(error, line, "the top line must come before the layers");
     next->Seen = true;
     r.Current = next;
     return true;
   }
   if (r.Current == nullptr) {
-    if (!s.starts_with("top ")) {
-      error = At(line, "expected \"top ROW\" or a layer");
-      return false;
-    }
+    if (!s.starts_with("top ")) return Fault(error, line, "expected \"top ROW\" or a layer");
     auto top = Number(s.substr(4));
     if (!top || *top < 1 || *top > MaxRow) {
-      error = At(line, "top must be a row number from 1 to " + std::to_string(MaxRow));
-      return false;
+      return FaultOf(error, line, {"top must be a row number from 1 to ", MaxRow});
     }
     art.Top = *top;
     r.HaveTop = true;
@@ -254,18 +316,14 @@ bool ReadLine(Reading& r, std::string_view s, int line, std::string& error) {
   size_t bar = s.find('|');
   auto row = bar == std::string_view::npos ? std::nullopt : Number(s.substr(0, bar));
   if (!row) {
-    error = At(line, "a layer's rows start with their row number and \"|\"");
-    return false;
+    return Fault(error, line, "a layer's rows start with their row number and \"|\"");
   }
   int expected = art.Top + static_cast<int>(r.Current->Rows.size());
   if (*row != expected) {
-    error = At(line, "row " + std::to_string(*row) + " where row " + std::to_string(expected) +
-                         " comes next");
-    return false;
+    return FaultOf(error, line, {"row ", *row, " where row ", expected, " comes next"});
   }
   if (*row > MaxRow) {
-    error = At(line, "the screen runs past the end of video memory");
-    return false;
+    return Fault(error, line, "the screen runs past the end of video memory");
   }
   r.Current->Rows.push_back(s.substr(bar + 1));
   r.Current->Lines.push_back(line);
@@ -292,23 +350,15 @@ bool ReadArt(std::string_view text, std::vector<ArtScreen>& screens, std::string
     pos = end + 1;
     ++line;
     if (!s.empty() && s.back() == '\r') s.remove_suffix(1);
-    if (!IsUtf8(s)) {
-      error = At(line, "not valid UTF-8");
-      return false;
-    }
+    if (!IsUtf8(s)) return Fault(error, line, "not valid UTF-8");
     if (s.empty() || s[0] == '#' || IsBlank(s)) continue;
     if (s.starts_with("codepage")) {
       if (reading || chosen) {
-        error = At(line, "the codepage line comes once, before the first screen");
-        return false;
+        return Fault(error, line, "the codepage line comes once, before the first screen");
       }
       auto number = s.size() > 9 && s[8] == ' ' ? Number(s.substr(9)) : std::nullopt;
       page = number ? FindCodePage(*number) : nullptr;
-      if (!page) {
-        error = At(line, "\"" + MessageText(s) + "\" names no code page zelview has (" +
-                             CodePageList() + ")");
-        return false;
-      }
+      if (!page) return NoCodePage(error, line, s);
       chosen = true;
       if (codepage) *codepage = page->Number;
       continue;
@@ -319,20 +369,14 @@ bool ReadArt(std::string_view text, std::vector<ArtScreen>& screens, std::string
         screens.push_back(std::move(reading->Art));
       }
       std::string_view name = s.substr(std::min<size_t>(s.size(), 7));
-      if (!IsName(name)) {
-        error = At(line, "the screen's name must be a C++ name");
-        return false;
-      }
+      if (!IsName(name)) return Fault(error, line, "the screen's name must be a C++ name");
       reading.emplace();
       reading->Page = page;
       reading->Art.Name = name;
       reading->Art.Line = line;
       continue;
     }
-    if (!reading) {
-      error = At(line, "a screen begins with its \"screen NAME\" line");
-      return false;
-    }
+    if (!reading) return Fault(error, line, "a screen begins with its \"screen NAME\" line");
     if (!ReadLine(*reading, s, line, error)) return false;
   }
   if (!reading) {
@@ -346,32 +390,45 @@ bool ReadArt(std::string_view text, std::vector<ArtScreen>& screens, std::string
 
 std::vector<uint8_t> CrunchArt(const ArtScreen& art) {
   std::vector<uint8_t> out;
+  // Runs make a screen's code shorter than its cells, so that one allocation is the
+  // usual; the colour codes of a screen of many colours may ask for one more.
+  size_t cells = 0;
+  for (const auto& row : art.Rows) cells += row.size() + 1;
+  out.reserve(cells);
   uint8_t attr = 0;
   for (const auto& row : art.Rows) {
+    // A row's code is made in place and added to the screen's at its end: a cell takes
+    // at most three colour codes and three bytes. The rows read from art are at most
+    // 80 cells; a longer one is added in parts.
+    uint8_t code[MaxCols * 6 + 1];
+    size_t size = 0;
     size_t i = 0;
     while (i < row.size()) {
+      if (size > sizeof code - 7) {
+        out.insert(out.end(), code, code + size);
+        size = 0;
+      }
       const Cell& cell = row[i];
-      if ((cell.Attr & 0x0F) != (attr & 0x0F)) out.push_back(cell.Attr & 0x0F);
-      if ((cell.Attr & 0x70) != (attr & 0x70)) out.push_back(16 + ((cell.Attr >> 4) & 7));
-      if ((cell.Attr & 0x80) != (attr & 0x80)) out.push_back(27);
+      if ((cell.Attr & 0x0F) != (attr & 0x0F)) code[size++] = cell.Attr & 0x0F;
+      if ((cell.Attr & 0x70) != (attr & 0x70)) code[size++] = 16 + ((cell.Attr >> 4) & 7);
+      if ((cell.Attr & 0x80) != (attr & 0x80)) code[size++] = 27;
       attr = cell.Attr;
       // A run holds at most 256 cells.
       size_t n = 1;
       while (i + n < row.size() && n < 256 && row[i + n] == cell) ++n;
-      auto count = static_cast<uint8_t>(n - 1);
-      if (cell.Char < 32) {
-        // Bytes below 32 are codes of their own; only a run can show them.
-        out.insert(out.end(), {26, count, cell.Char});
-      } else if (cell.Char == 32 && n >= 3) {
-        out.insert(out.end(), {25, count});
-      } else if (cell.Char != 32 && n >= 4) {
-        out.insert(out.end(), {26, count, cell.Char});
+      // Bytes below 32 are codes of their own; only a run can show them.
+      bool run = cell.Char == 32 ? n >= 3 : cell.Char < 32 || n >= 4;
+      if (run) {
+        code[size++] = cell.Char == 32 ? 25 : 26;
+        code[size++] = static_cast<uint8_t>(n - 1);
+        if (cell.Char != 32) code[size++] = cell.Char;
       } else {
-        out.insert(out.end(), n, cell.Char);
+        for (size_t k = 0; k < n; ++k) code[size++] = cell.Char;
       }
       i += n;
     }
-    out.push_back(24);
+    code[size++] = 24;
+    out.insert(out.end(), code, code + size);
   }
   return out;
 }

@@ -77,6 +77,44 @@ std::string Line(int line, const std::string& what) {
   return "line " + std::to_string(line) + ": " + what;
 }
 
+// The faults of a pack's screens, each set in error and given as false. The file is read
+// at every start, before the first picture: its reasons are built out here, away from
+// the code that reads, which then stays small (the page compiles each function whole
+// when it first runs, faults or not).
+[[gnu::noinline, gnu::cold]] bool NoSuchScreen(const ArtScreen& art, std::string& error) {
+  error = Line(art.Line, "no screen is called " + art.Name +
+                             " (ListerScreen, InfoScreen, StatusBar or ExitScreen)");
+  return false;
+}
+
+[[gnu::noinline, gnu::cold]] bool SecondScreen(const ArtScreen& art, std::string& error) {
+  error = Line(art.Line, "a second " + art.Name);
+  return false;
+}
+
+[[gnu::noinline, gnu::cold]] bool OutsidePlace(const ArtScreen& art, const ScreenPlace& place,
+                                               std::string& error) {
+  // The first row past the place is the one to name; a top already past it names the
+  // first row of all.
+  size_t outside = art.Top < place.First || art.Top > place.Last
+                       ? 0
+                       : static_cast<size_t>(place.Last - art.Top + 1);
+  int line = outside < art.RowLines.size() ? art.RowLines[outside] : art.Line;
+  std::string rows = place.First == place.Last
+                         ? "row " + std::to_string(place.First)
+                         : "rows " + std::to_string(place.First) + "-" + std::to_string(place.Last);
+  error = Line(line, "row " + std::to_string(art.Top + outside) + " is outside the " + rows +
+                         " that " + art.Name + " may draw");
+  return false;
+}
+
+// A pack's screens that cannot be used: the built-in ones stay, and the reason names the
+// file.
+[[gnu::noinline, gnu::cold]] std::string PackArtFault(const std::string& error) {
+  Screens.PackScreens.clear();
+  return std::string(PackArtName) + ": " + error;
+}
+
 // The screens an art file's text gives, as ReadPackArt says.
 bool PackScreensOf(const std::string& text, std::vector<PackScreen>& screens, std::string& error,
                    int* codepage) {
@@ -86,42 +124,22 @@ bool PackScreensOf(const std::string& text, std::vector<PackScreen>& screens, st
   if (!ReadArt(text, arts, error, &page)) return false;
   if (codepage) *codepage = page;
   std::vector<PackScreen> read;
+  read.reserve(arts.size());
   for (ArtScreen& art : arts) {
     const ScreenPlace* place = PlaceOf(art.Name);
-    if (!place) {
-      error = Line(art.Line, "no screen is called " + art.Name +
-                                 " (ListerScreen, InfoScreen, StatusBar or ExitScreen)");
-      return false;
-    }
+    if (!place) return NoSuchScreen(art, error);
     for (const PackScreen& earlier : read) {
-      if (earlier.Place == place) {
-        error = Line(art.Line, "a second " + art.Name);
-        return false;
-      }
+      if (earlier.Place == place) return SecondScreen(art, error);
     }
     int last = art.Top + static_cast<int>(art.Rows.size()) - 1;
-    if (art.Top < place->First || last > place->Last) {
-      // The first row past the place is the one to name; a top already past it names the
-      // first row of all.
-      size_t outside = art.Top < place->First || art.Top > place->Last
-                           ? 0
-                           : static_cast<size_t>(place->Last - art.Top + 1);
-      int line = outside < art.RowLines.size() ? art.RowLines[outside] : art.Line;
-      std::string rows = place->First == place->Last ? "row " + std::to_string(place->First)
-                                                     : "rows " + std::to_string(place->First) +
-                                                           "-" + std::to_string(place->Last);
-      error = Line(line, "row " + std::to_string(art.Top + outside) + " is outside the " + rows +
-                             " that " + art.Name + " may draw");
-      return false;
-    }
+    if (art.Top < place->First || last > place->Last) return OutsidePlace(art, *place, error);
     // The program draws the screen from its place's first row: rows above the art's
     // top are left as they are.
     art.Rows.insert(art.Rows.begin(), static_cast<size_t>(art.Top - place->First), {});
     art.Top = place->First;
     PackScreen screen;
     screen.Place = place;
-    std::vector<uint8_t> bytes = CrunchArt(art);
-    screen.Bytes.assign(bytes.begin(), bytes.end());
+    screen.Bytes = CrunchArt(art);
     read.push_back(std::move(screen));
   }
   screens = std::move(read);
@@ -149,10 +167,8 @@ std::string TakePackScreens() {
   SmallFile read = ReadSmallFile(PackArtName, PackArtMaxKiB, text, error);
   if (read == SmallFile::Absent) return "";
   int codepage = 0;
-  if (read != SmallFile::Read || !PackScreensOf(text, Screens.PackScreens, error, &codepage)) {
-    Screens.PackScreens.clear();
-    return std::string(PackArtName) + ": " + error;
-  }
+  if (read != SmallFile::Read || !PackScreensOf(text, Screens.PackScreens, error, &codepage))
+    return PackArtFault(error);
   if (codepage != 0 && CurrentRun.CodePage == 0) UseCodePage(codepage);
   for (const PackScreen& screen : Screens.PackScreens) {
     *screen.Place->Screen = {screen.Bytes.data(), static_cast<uint16_t>(screen.Bytes.size())};

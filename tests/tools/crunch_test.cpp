@@ -146,6 +146,12 @@ TEST(ReadArt, RefusesFaultySources) {
       {"screen S\ntop 1\n[glyphs]\n01|a\n[fore]\n01|\xC3\xA9"
        "7\n[back]\n01|0\n",
        "line 6: column 1: '\xC3\xA9' is not a colour"},
+      // Columns count characters, not bytes; a fault past the first eight bytes of a line.
+      {"screen S\ntop 1\n[glyphs]\n01|a\n[fore]\n01|7777777\xC3\xA9\n[back]\n01|0\n",
+       "line 6: column 8: '\xC3\xA9' is not a colour"},
+      {"screen S\ntop 1\n[glyphs]\n01|\u2550\u2550\u20AC\n[fore]\n01|777\n[back]\n01|000\n",
+       "line 4: column 3: a character code page 437 does not have"},
+      {"# a comment of more than eight bytes, caf\xE9\nscreen S\n", "line 1: not valid UTF-8"},
       {"screen S\ntop 1\n[glyphs]\n01|a\n[fore]\n01|7\n[back]\n01|0\nscreen T\ntop 1\n",
        "line 9: screen T needs a \"top\" line and the layers"},
       {"screen 1S\n", "line 1: the screen's name must be a C++ name"},
