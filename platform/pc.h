@@ -112,7 +112,7 @@ extern volatile std::sig_atomic_t BreakFlag;
 // entry so that the front end can give the display back before the process ends. A build
 // without C++ exceptions (the page: there every call that might throw is a call through
 // JavaScript) jumps back to the run's start instead; what the frames it leaves held on
-// the C++ heap stays there (see RunProgram).
+// the C++ heap stays there (platform/run.cpp).
 struct ProgramEnd {
   int Status;
   std::string Report;  // for the standard output once the display is back

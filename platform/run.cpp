@@ -180,19 +180,11 @@ void JumpToRunEnd(ProgramEnd end) {
 }
 #endif
 
-int RunProgram(ProgramEntry entry, const std::vector<std::string>& words,
-               const RunSettings& settings) {
-  ResetPc();
-  ReleaseFiles();
-  CurrentRun = settings;
-  AfterRun.clear();
-  // A pack may choose its code page once it is read; the setting wins over it.
-  UseCodePage(settings.CodePage != 0 ? settings.CodePage : 437);
-  SayAfterRun(settings.Ignored);
-  HeapStart(settings.HeapCap);
-  EmptyLastDirectory(settings.LastDirFile);
-  int status = 0;
-  std::string report, detail;
+namespace {
+
+// Runs entry on words; how the run ended (a status 0 and no texts when entry returns).
+// Kept apart from what a run's end does, which the page compiles only when a run ends.
+[[gnu::noinline]] ProgramEnd RunEntry(ProgramEntry entry, const std::vector<std::string>& words) {
 #if defined(__cpp_exceptions)
   try {
     // A block the C++ library cannot get outside the heap is the heap's failure too,
@@ -203,15 +195,14 @@ int RunProgram(ProgramEntry entry, const std::vector<std::string>& words,
       RunError(OutOfMemoryCode, SiteAllocateOutside);
     }
   } catch (ProgramEnd& end) {
-    status = end.Status;
-    report = std::move(end.Report);
-    detail = std::move(end.Detail);
+    return std::move(end);
   }
+  return ProgramEnd{};
 #else
   // The frames the jump leaves are not unwound: the run's own state is all in globals,
-  // which the next run's resets and ReleaseFiles below put back, and what those frames
-  // held on the C++ heap (the strings of a message being built, a block being read) is
-  // left there, a few kilobytes at the end of a run.
+  // which the next run's resets and ReleaseFiles put back, and what those frames held on
+  // the C++ heap (the strings of a message being built, a block being read) is left
+  // there, a few kilobytes at the end of a run.
   Ended = ProgramEnd{};
   std::set_new_handler(AllocationFailed);
   if (setjmp(RunStart) == 0) {
@@ -220,10 +211,12 @@ int RunProgram(ProgramEntry entry, const std::vector<std::string>& words,
   }
   InRun = false;
   std::set_new_handler(nullptr);
-  status = Ended.Status;
-  report = std::move(Ended.Report);
-  detail = std::move(Ended.Detail);
+  return std::move(Ended);
 #endif
+}
+
+// Gives the display back and says how the run ended; its status.
+[[gnu::noinline]] int EndRun(const RunSettings& settings, const ProgramEnd& ended) {
   ReleaseFiles();
   std::string lastdir_report = WriteLastDirectory(settings.LastDirFile);
   Frame last;
@@ -235,9 +228,25 @@ int RunProgram(ProgramEntry entry, const std::vector<std::string>& words,
     end.Video = VideoMemory;
   }
   FrontClose(end);
-  if (!report.empty()) FrontStdout(report);
-  if (!detail.empty()) FrontStderr(detail);
+  if (!ended.Report.empty()) FrontStdout(ended.Report);
+  if (!ended.Detail.empty()) FrontStderr(ended.Detail);
   if (!AfterRun.empty()) FrontStderr(AfterRun);
   if (!lastdir_report.empty()) FrontStderr(lastdir_report);
-  return status;
+  return ended.Status;
+}
+
+}  // namespace
+
+int RunProgram(ProgramEntry entry, const std::vector<std::string>& words,
+               const RunSettings& settings) {
+  ResetPc();
+  ReleaseFiles();
+  CurrentRun = settings;
+  AfterRun.clear();
+  // A pack may choose its code page once it is read; the setting wins over it.
+  UseCodePage(settings.CodePage != 0 ? settings.CodePage : 437);
+  SayAfterRun(settings.Ignored);
+  HeapStart(settings.HeapCap);
+  EmptyLastDirectory(settings.LastDirFile);
+  return EndRun(settings, RunEntry(entry, words));
 }

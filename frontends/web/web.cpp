@@ -330,6 +330,37 @@ void FrontStderr(std::string_view text) {
   WebText(std::string(text).c_str());
 }
 
+namespace {
+
+// After a run that ended with status: waits until the page asks for the next run, and
+// sets its words and the directory it starts in. Apart from main, so that the page
+// compiles it only once a run has ended.
+[[gnu::noinline]] void AwaitNextStart(int status, std::vector<std::string>& words,
+                                      std::string& start) {
+  bool run_again = false;
+  if (Restart.empty()) {
+    WebEnded(status);
+    AwaitNextRun(run_again);
+  }
+  // Keys pressed while no run was reading them are not the next run's.
+  Wait.Keys.clear();
+  StopHolding(Held);
+  if (!Restart.empty()) {
+    std::string dir = Restart;
+    Restart.clear();
+    words.clear();
+    // The folder holds the dropped files; a lone file is named after the folder.
+    size_t slash = dir.find('\n');
+    if (slash != std::string::npos) {
+      words.push_back(dir.substr(slash + 1));
+      dir.resize(slash);
+    }
+    start = dir;
+  }
+}
+
+}  // namespace
+
 // Runs the program on the page's pack, and again each time the page asks: after the
 // exit screen the same run again, or among files dropped on the page. A single dropped
 // file that the lister's mask would not show is opened in the viewer, as "zelview FILE"
@@ -347,26 +378,6 @@ int main() {
       std::fprintf(stderr, "%s: %s\n", start.c_str(), std::strerror(error));
     // Earlier drops go once the run has left them.
     if (start.compare(0, 9, "/dropped/") == 0) ForgetOtherDrops(start);
-    int status = RunProgram(ProgramMain, words, settings);
-    bool run_again = false;
-    if (Restart.empty()) {
-      WebEnded(status);
-      AwaitNextRun(run_again);
-    }
-    // Keys pressed while no run was reading them are not the next run's.
-    Wait.Keys.clear();
-    StopHolding(Held);
-    if (!Restart.empty()) {
-      std::string dir = Restart;
-      Restart.clear();
-      words.clear();
-      // The folder holds the dropped files; a lone file is named after the folder.
-      size_t slash = dir.find('\n');
-      if (slash != std::string::npos) {
-        words.push_back(dir.substr(slash + 1));
-        dir.resize(slash);
-      }
-      start = dir;
-    }
+    AwaitNextStart(RunProgram(ProgramMain, words, settings), words, start);
   }
 }
