@@ -15,8 +15,10 @@ of the SOURCEs) by direct calls, and fails, naming them, if
   JavaScript, which Asyncify resumes like any other import), or
 - one of them was left as it was (it reads no Asyncify state).
 
-Then it removes the module's name section, which only this check needs.
+Then it removes the module's name section, which only this check needs. A module that
+fails is removed, with its script, so that the next build does not take it for done.
 """
+import os
 import re
 import subprocess
 import sys
@@ -114,6 +116,12 @@ def main():
                               check=True).stdout
     problems = analyse(text, waits, entry)
     if problems:
+        # The linked page goes, so that the next build links it again and checks it again
+        # instead of taking it for up to date.
+        if module.endswith(".wasm"):
+            for made in (module, module[:-len(".wasm")] + ".js"):
+                if os.path.exists(made):
+                    os.remove(made)
         fail([module + ":"] + problems)
     if module.endswith(".wasm"):
         strip_names(module)
