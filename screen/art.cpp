@@ -129,31 +129,6 @@ bool IsUtf8(std::string_view s) {
   return true;
 }
 
-// The character at s[i] of a text known to be well-formed UTF-8, and i moved past it:
-// the checks were made when the line was read.
-inline char32_t NextChecked(std::string_view s, size_t& i) {
-  auto b = static_cast<uint8_t>(s[i]);
-  auto next = [&] { return static_cast<char32_t>(static_cast<uint8_t>(s[++i]) & 0x3F); };
-  char32_t u;
-  if (b < 0x80) {
-    u = b;
-  } else if (b < 0xE0) {
-    u = (b & 0x1Fu) << 6;
-    u |= next();
-  } else if (b < 0xF0) {
-    u = (b & 0x0Fu) << 12;
-    u |= next() << 6;
-    u |= next();
-  } else {
-    u = (b & 0x07u) << 18;
-    u |= next() << 12;
-    u |= next() << 6;
-    u |= next();
-  }
-  ++i;
-  return u;
-}
-
 // Whether a well-formed row holds more characters than a screen row has columns; only
 // a row of more bytes than that can, and only then are its characters counted.
 bool TooWide(std::string_view s) {
@@ -257,7 +232,7 @@ bool Finish(Reading& r, std::string& error) {
     std::vector<Cell>& cells = art.Rows.emplace_back(fg.Size);
     size_t c = 0;
     for (size_t at = 0; at < text.size(); ++c) {
-      char32_t u = NextChecked(text, at);
+      char32_t u = NextUtf8(text, at);
       auto column = static_cast<long long>(c + 1);
       if (u < 32 || u == 127) {
         return FaultOf(error, gline,
