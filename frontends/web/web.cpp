@@ -115,7 +115,6 @@ EM_JS(void, WebEnded, (int status), { Module.zel.ended(status); });
 // clang-format on
 
 bool Open = false;
-bool FontLoaded = false;
 Font Glyphs;
 ShownPicture Shown;  // the last presented frame and its dots
 Picture DrawnDots;   // what the canvas shows
@@ -186,7 +185,7 @@ Instant NextPhaseChange() {
 
 std::string Teletype;  // the line being written before the display is taken
 
-// The code page Glyphs were loaded for.
+// The code page Glyphs were loaded for; null until the display is first taken.
 const PageInfo* GlyphsPage = nullptr;
 
 // Loads the run's character generator: the page's own font in 437, and for another
@@ -261,10 +260,9 @@ Instant FrontNow() {
 
 bool FrontOpen() {
   if (Open) return true;
-  if (!FontLoaded) {
+  if (!GlyphsPage) {
     LoadGlyphs();
     PackPalette(Colours, PixelOrder::Rgba);
-    FontLoaded = true;
   }
   CanvasFresh = true;
   Open = true;
@@ -311,7 +309,7 @@ void FrontBeep() {
 void FrontClose(const Closing& end) {
   if (!Teletype.empty()) WebText(Teletype.c_str());
   Teletype.clear();
-  if (FontLoaded && (Open || !end.Last)) {
+  if (GlyphsPage && (Open || !end.Last)) {
     static const uint8_t blank[VideoBytes] = {};
     TakeShown(Shown, end.Last ? end.Video : blank, end.Last ? *end.Last : Frame{});
     Draw(FrameAt(FrontNow()));
