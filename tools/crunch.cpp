@@ -6,21 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "screen/art.h"
+#include "tools/wholefile.h"
 
 namespace {
-
-bool ReadWhole(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  text = buffer.str();
-  return !in.bad();
-}
 
 void AppendScreen(std::string& out, const std::string& source, const ArtScreen& art,
                   const std::vector<uint8_t>& bytes) {
@@ -53,7 +44,7 @@ int main(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     std::string path = argv[i];
     std::string text, error;
-    if (!ReadWhole(path, text)) {
+    if (!ReadWholeFile(path, text)) {
       std::fprintf(stderr, "crunch: cannot read %s\n", path.c_str());
       return 1;
     }

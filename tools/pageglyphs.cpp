@@ -7,25 +7,19 @@
 // pages unpacked, NAME.psf for the NAME.psf.gz that PageFontOf names.
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/codepages.h"
 #include "platform/font.h"
+#include "tools/wholefile.h"
 
 namespace {
 
 // A font's bytes; false with a reason when it cannot be read.
 bool ReadFont(const std::string& path, std::string& bytes, std::string& why) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream buffer;
-  if (in) buffer << in.rdbuf();
-  if (!in || in.bad()) {
-    why = path + ": cannot be read";
-    return false;
-  }
-  bytes = buffer.str();
-  return true;
+  if (ReadWholeFile(path, bytes)) return true;
+  why = path + ": cannot be read";
+  return false;
 }
 
 std::string Unpacked(const std::string& folder, const char* name) {
